@@ -1,0 +1,14 @@
+// The results of the race: the file "a.csv" and the two console lines.
+#pragma once
+
+#include <cstdint>
+
+// The name of the result file, in the current directory.
+constexpr const char RESULT_FILE_NAME[] = "a.csv";
+
+// Writes puzzle_grid[winning_slot] and then solution_grid[winning_slot], row-major, one
+// value and a comma per line (162 lines), to "a.csv".
+void write_result_file(int8_t winning_slot);
+
+// Prints the elapsed seconds and the closing line on standard output.
+void print_report(double seconds);

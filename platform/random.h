@@ -1,0 +1,27 @@
+// A pseudo-random stream private to each thread: seeding one thread never
+// disturbs another, and one seed always gives the same sequence.
+#pragma once
+
+#include <cstdint>
+
+namespace platform_detail {
+inline thread_local uint64_t random_state = 0;
+}
+
+// Starts this thread's stream afresh from seed.
+inline void seed_random(uint32_t seed) {
+    // Scrambled so that the nearby seeds of neighbouring workers start far apart.
+    uint64_t z = seed + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    platform_detail::random_state = z ^ (z >> 27);
+}
+
+// Next draw of this thread's stream: 0 .. 2^31 - 1. Inline because the grid
+// generator draws thousands of times per grid.
+inline int32_t next_random() {
+    uint64_t z = (platform_detail::random_state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    return static_cast<int32_t>(z >> 33);
+}

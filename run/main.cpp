@@ -1,0 +1,41 @@
+// The program's entry: start the race, wait for a winner, report it.
+#include <cstdlib>
+
+#include "output/report.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/thread.h"
+#include "run/slots.h"
+#include "run/worker.h"
+
+namespace {
+constexpr double MS_PER_SECOND = 1000.0;
+}
+
+int main() {
+    const int32_t start = elapsed_ms();
+    // Static, not in main's frame: a worker scheduled late may read its id
+    // after main has already returned.
+    static int32_t ii[WORKER_COUNT];
+    int8_t started = 0;
+    for (int8_t i = 0; i < WORKER_COUNT; ++i) {
+        ii[i] = i;
+        if (start_thread<worker_main>(&ii[i]))
+            ++started;
+    }
+    if (started == 0) {
+        report_error("no worker thread could be started");
+        return EXIT_FAILURE;
+    }
+    // Acquire: pairs with the winner's release store, so its slot is complete here.
+    while (running.load(std::memory_order_acquire) != 0) {
+    }
+    const int32_t end = elapsed_ms();
+    // Acquire: pairs with the winner's release store of its id.
+    const int8_t winning_slot = winner.load(std::memory_order_acquire);
+    write_result_file(winning_slot);
+    // Modulo 2^32, so the difference never overflows.
+    const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
+    print_report(static_cast<double>(elapsed) / MS_PER_SECOND);
+    return EXIT_SUCCESS;
+}
