@@ -12,7 +12,9 @@ constexpr int8_t STRIDE_COUNT = 13;
 // Prime and never 3, so coprime with 81: 81 terms of a progression visit 81 cells.
 constexpr int8_t tbs[STRIDE_COUNT] = {11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59};
 
-int8_t random_digit() { return static_cast<int8_t>(next_random() % DIGIT_COUNT + 1); }
+int8_t random_digit() {
+    return static_cast<int8_t>(next_random() % DIGIT_COUNT + 1);
+}
 
 // A random permutation of 1..9 by rejection; the draws are part of the
 // stream's contract, so their number and order must not change.

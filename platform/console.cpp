@@ -19,7 +19,8 @@ std::string shift_jis_to_utf8(std::string_view shift_jis) {
     size_t in_left = input.size();
     char *out = utf8.data();
     size_t out_left = utf8.size();
-    const bool converted = iconv(converter, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1);
+    const bool converted =
+        iconv(converter, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1);
     iconv_close(converter);
     if (!converted)
         return std::string(shift_jis);

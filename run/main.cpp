@@ -35,7 +35,8 @@ int main() {
     const int8_t winning_slot = winner.load(std::memory_order_acquire);
     write_result_file(winning_slot);
     // Modulo 2^32, so the difference never overflows.
-    const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
+    const auto elapsed =
+        static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
     print_report(static_cast<double>(elapsed) / MS_PER_SECOND);
     return EXIT_SUCCESS;
 }

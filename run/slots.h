@@ -24,7 +24,7 @@ extern int32_t seed;                // start-up wall-clock value; read by every 
 extern int8_t grid_done[WORKER_COUNT];      // 1 once the complete grid and givens are placed
 extern int8_t solution_count[WORKER_COUNT]; // solver verdict: 0 none yet, 1 unique, 2 not unique
 extern int8_t solution_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE]; // complete grid; generator writes
-extern int8_t work_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE];   // givens + solver's placements
+extern int8_t work_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE];     // givens + solver's placements
 extern int8_t puzzle_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE]; // givens alone: what is written out
 extern int8_t candidates[WORKER_COUNT][GRID_SIDE][GRID_SIDE][DIGIT_COUNT]; // per cell, ascending
 extern int8_t candidate_count[WORKER_COUNT][GRID_SIDE][GRID_SIDE]; // valid entries of candidates
@@ -38,4 +38,6 @@ void reset_slot(int8_t w);
 
 // The poll every long loop makes. Relaxed: a worker only needs to see the
 // clear eventually, and reads nothing on the strength of it.
-inline bool race_is_on() { return running.load(std::memory_order_relaxed) != 0; }
+inline bool race_is_on() {
+    return running.load(std::memory_order_relaxed) != 0;
+}

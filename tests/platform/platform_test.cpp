@@ -1,0 +1,74 @@
+// The platform layer: console conversion, seed clock, random stream, elapsed clock.
+#include <gtest/gtest.h>
+#include <set>
+#include <time.h>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/random.h"
+#include "platform/thread.h"
+
+namespace {
+
+void seed_and_draw_elsewhere(void *done) {
+    seed_random(7);
+    next_random();
+    static_cast<std::atomic<bool> *>(done)->store(true);
+}
+
+TEST(ConsoleTest, ShowsShiftJisTextAsUtf8) {
+    struct Case {
+        std::string shift_jis, utf8;
+    };
+    const Case cases[] = {
+        {"\x90\x94\x93\xc6\x82\xf0\x89\xf0\x82\xad\x82\xcc\x82\xc9\x82\xa9\x82\xa9\x82\xc1\x82\xbd"
+         "\x8e\x9e\x8a\xd4\x82\xcd",
+         "数独を解くのにかかった時間は"},
+        {"1.234\x95\x62\x82\xc5\x82\xb7\x81\x42", "1.234秒です。"},
+        {"\x83\x76\x83\x8d\x83\x57\x83\x46\x83\x4e\x83\x67\x8f\x49\x97\xb9", "プロジェクト終了"},
+        {"plain", "plain"},
+        // A lone lead byte is not Shift_JIS: the bytes pass unchanged.
+        {"bad\x82", "bad\x82"},
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(shift_jis_to_utf8(test.shift_jis), test.utf8);
+}
+
+TEST(ClockTest, SeedsReadAMomentApartDiffer) {
+    const uint32_t first = wall_clock_seed();
+    const timespec pause{0, 2000000};
+    nanosleep(&pause, nullptr);
+    EXPECT_NE(wall_clock_seed(), first);
+}
+
+TEST(ClockTest, ElapsedMillisecondsFollowTheWallClock) {
+    const int32_t before = elapsed_ms();
+    const timespec pause{0, 30000000};
+    nanosleep(&pause, nullptr);
+    EXPECT_GE(elapsed_ms() - before, 30);
+}
+
+TEST(RandomTest, StreamIsRepeatableNonNegativeAndPerThread) {
+    seed_random(42);
+    std::vector<int32_t> first;
+    for (int i = 0; i < 100; ++i)
+        first.push_back(next_random());
+    for (int32_t draw : first)
+        EXPECT_GE(draw, 0);
+    EXPECT_GT(std::set<int32_t>(first.begin(), first.end()).size(), 95u);
+
+    seed_random(42);
+    next_random();
+    // Seeding another thread must not move this thread's stream.
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(start_thread<seed_and_draw_elsewhere>(&done));
+    while (!done.load()) {
+    }
+    for (size_t i = 1; i < first.size(); ++i)
+        ASSERT_EQ(next_random(), first[i]);
+
+    seed_random(43);
+    EXPECT_NE(next_random(), first[0]);
+}
+
+} // namespace
