@@ -6,9 +6,12 @@
 // The name of the result file, in the current directory.
 constexpr const char RESULT_FILE_NAME[] = "a.csv";
 
-// Writes puzzle_grid[winning_slot] and then solution_grid[winning_slot], row-major, one
-// value and a comma per line (162 lines), to "a.csv".
-void write_result_file(int8_t winning_slot);
+// Writes puzzle_grid[winning_slot] and then solution_grid[winning_slot],
+// row-major, one value and a comma per line (162 lines), to "a.csv". The lines
+// go to a new file that replaces "a.csv" only once all of it is safely
+// written, so "a.csv" is never left half-written. False, after one line on
+// standard error, when any step failed; an earlier "a.csv" is then untouched.
+bool write_result_file(int8_t winning_slot);
 
 // Prints the elapsed seconds and the closing line on standard output.
 void print_report(double seconds);

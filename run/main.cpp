@@ -33,10 +33,11 @@ int main() {
     const int32_t end = elapsed_ms();
     // Acquire: pairs with the winner's release store of its id.
     const int8_t winning_slot = winner.load(std::memory_order_acquire);
-    write_result_file(winning_slot);
+    const bool written = write_result_file(winning_slot);
     // Modulo 2^32, so the difference never overflows.
     const auto elapsed =
         static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
+    // The report appears even when the file failed; the status tells a script which.
     print_report(static_cast<double>(elapsed) / MS_PER_SECOND);
-    return EXIT_SUCCESS;
+    return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

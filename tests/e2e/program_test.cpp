@@ -1,8 +1,10 @@
 // Runs the real programs in fresh directories and judges what they leave.
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 #include "process.h"
@@ -170,6 +172,60 @@ TEST_F(RunsTest, FailedAllocationIsReportedNotWrittenThrough) {
     EXPECT_NE(run.err.find("cannot allocate"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(entries().empty());
+}
+
+class ResultFileTest : public RunsTest {};
+
+TEST_F(ResultFileTest, DirectoryInTheWayFailsLoudlyAndIsLeftAlone) {
+    ASSERT_EQ(mkdir(file("a.csv").c_str(), 0755), 0);
+    { std::ofstream(file("a.csv/inside")) << "kept\n"; }
+    const RunResult run = run_program(program(name), directory);
+    EXPECT_EQ(run.exit_status, 1);
+    expect_report(run.out);
+    EXPECT_NE(run.err.find("a.csv"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("directory"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_directory(file("a.csv")));
+    EXPECT_EQ(read_file(file("a.csv/inside")), "kept\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+}
+
+TEST_F(ResultFileTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
+    const std::string earlier = "an earlier puzzle\n";
+    { std::ofstream(file("a.csv")) << earlier; }
+    for (long limit : {0L, 100L, 485L}) {
+        SCOPED_TRACE(limit);
+        RunOptions options;
+        options.file_size_limit = limit; // the full file is 486 bytes
+        const RunResult run = run_program(program(name), directory, options);
+        EXPECT_EQ(run.exit_status, 1);
+        expect_report(run.out);
+        EXPECT_NE(run.err.find("cannot write a.csv: File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(read_file(file("a.csv")), earlier);
+        EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+    }
+}
+
+TEST_F(ResultFileTest, NewFileGetsThePlainCreateMode) {
+    struct Case {
+        int umask_bits;
+        std::filesystem::perms mode;
+    };
+    using std::filesystem::perms;
+    const Case cases[] = {
+        {022, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+        {002, perms::owner_read | perms::owner_write | perms::group_read | perms::group_write |
+                  perms::others_read},
+        {077, perms::owner_read | perms::owner_write},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.umask_bits);
+        RunOptions options;
+        options.umask_bits = test.umask_bits;
+        const RunResult run = run_program(program(name), directory, options);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(std::filesystem::status(file("a.csv")).permissions(), test.mode);
+        EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+    }
 }
 
 } // namespace

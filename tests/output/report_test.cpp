@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "output/report.h"
@@ -48,7 +49,7 @@ TEST_F(ReportTest, WritesPuzzleThenSolutionOneValuePerLine) {
     load(puzzle_grid[W], sudoku::parse(sudoku::UNIQUE_PUZZLE));
     load(solution_grid[W], sudoku::parse(sudoku::UNIQUE_SOLUTION));
     load(puzzle_grid[W - 1], sudoku::parse(sudoku::UNIQUE_SOLUTION));
-    write_result_file(W);
+    EXPECT_TRUE(write_result_file(W));
     std::string expected;
     for (char cell : std::string(sudoku::UNIQUE_PUZZLE) + std::string(sudoku::UNIQUE_SOLUTION))
         expected += std::string(1, cell == '.' ? '0' : cell) + ",\n";
@@ -61,6 +62,17 @@ TEST_F(ReportTest, ReplacesAnEarlierFile) {
     const std::string bytes = file_bytes("a.csv");
     EXPECT_EQ(bytes.size(), 162u * 3u);
     EXPECT_EQ(bytes.substr(0, 6), "0,\n0,\n");
+}
+
+TEST_F(ReportTest, FailureIsReportedAndLeavesNoNewFile) {
+    ASSERT_EQ(mkdir("a.csv", 0755), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(write_result_file(0));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("cannot replace a.csv: Is a directory"), std::string::npos) << message;
+    EXPECT_EQ(rmdir("a.csv"), 0) << "a.csv is still an empty directory";
+    EXPECT_EQ(rmdir(directory.c_str()), 0) << "no new file is left behind";
+    ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
 }
 
 TEST_F(ReportTest, PrintsSecondsInDefaultStreamFormat) {
