@@ -1,4 +1,6 @@
 // Runs the real programs in fresh directories and judges what they leave.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -172,6 +174,36 @@ TEST_F(RunsTest, FailedAllocationIsReportedNotWrittenThrough) {
     EXPECT_NE(run.err.find("cannot allocate"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(entries().empty());
+}
+
+// By hand only: every program, SOAK_RUNS times each (50 by default), every
+// puzzle judged by the independent counter. Run it with
+//   masugen_e2e_tests --gtest_also_run_disabled_tests --gtest_filter='*Soak*'
+TEST_F(InDirectory, DISABLED_SoakEveryProgram) {
+    const char *runs_setting = std::getenv("SOAK_RUNS");
+    const int runs = runs_setting != nullptr ? std::atoi(runs_setting) : 50;
+    int total = 0, failed = 0;
+    for (int given_count = 24; given_count <= 35; ++given_count) {
+        for (int i = 0; i < runs; ++i) {
+            const RunResult run =
+                run_program(program("masugen" + std::to_string(given_count)), directory);
+            const ResultFile result = parse_result(read_file(file("a.csv")));
+            int givens = 0;
+            for (int value : result.puzzle)
+                givens += value != 0;
+            const bool good = run.exit_status == 0 && run.err.empty() && result.well_formed &&
+                              givens == given_count &&
+                              sudoku::is_complete_and_valid(result.solution) &&
+                              sudoku::count_solutions(result.puzzle) == 1;
+            ++total;
+            if (!good) {
+                ++failed;
+                ADD_FAILURE() << "masugen" << given_count << " run " << i << ": " << run.err;
+            }
+            remove_tree(file("a.csv"));
+        }
+    }
+    std::printf("soak: %d runs, %d failed\n", total, failed);
 }
 
 class ResultFileTest : public RunsTest {};
