@@ -1,4 +1,9 @@
 // The random complete grid and its givens.
+//
+// The generator keeps, on the stack of its outermost call, the digits placed
+// so far in each row, column and box. Every cell is filled in row-major
+// order, so those masks hold exactly the earlier cells that the row, column
+// and box checks compare with, and one test of three masks replaces them.
 #include "construct/generator.h"
 
 #include <cstdlib>
@@ -12,94 +17,86 @@ constexpr int8_t STRIDE_COUNT = 13;
 // Prime and never 3, so coprime with 81: 81 terms of a progression visit 81 cells.
 constexpr int8_t tbs[STRIDE_COUNT] = {11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59};
 
+struct Placed {
+    uint16_t row[GRID_SIDE], column[GRID_SIDE], box[GRID_SIDE]; // bit d set: digit d placed there
+};
+
+int8_t box_of(int8_t row, int8_t column) {
+    return static_cast<int8_t>(row / BOX_SIDE * BOX_SIDE + column / BOX_SIDE);
+}
+
+uint16_t bit(int8_t d) {
+    return static_cast<uint16_t>(1u << d);
+}
+
 int8_t random_digit() {
     return static_cast<int8_t>(next_random() % DIGIT_COUNT + 1);
 }
 
-// A random permutation of 1..9 by rejection; the draws are part of the
-// stream's contract, so their number and order must not change.
+// A random permutation of 1..9 by rejection: draws until nine different
+// digits have come. The draws are part of the stream's contract, so their
+// number and order must not change; no branch on a repeat keeps it fast.
 void draw_digit_order(int8_t e[DIGIT_COUNT]) {
-    e[0] = random_digit();
-    for (int8_t k = 1; k < DIGIT_COUNT; ++k) {
-        bool repeated = true;
-        while (repeated) {
-            e[k] = random_digit();
-            repeated = false;
-            for (int8_t j = 0; j < k; ++j)
-                repeated = repeated || e[j] == e[k];
-        }
+    uint16_t drawn = 0;
+    int8_t k = 0;
+    while (k < DIGIT_COUNT) {
+        const int8_t d = random_digit();
+        e[k] = d; // a repeat is overwritten by the next draw
+        k = static_cast<int8_t>(k + ((drawn & bit(d)) == 0));
+        drawn |= bit(d);
     }
 }
 
-bool in_row_before(int8_t w, int8_t row, int8_t column, int8_t d) {
-    for (int8_t b = 0; b < column; ++b)
-        if (solution_grid[w][row][b] == d)
-            return true;
-    return false;
-}
-
-bool in_column_above(int8_t w, int8_t row, int8_t column, int8_t d) {
-    for (int8_t a = 0; a < row; ++a)
-        if (solution_grid[w][a][column] == d)
-            return true;
-    return false;
-}
-
-// Only the box rows above this one: the current row and column are checked
-// already, and the cells after this one are not filled yet.
-bool in_box_above(int8_t w, int8_t row, int8_t column, int8_t d) {
-    const int8_t rows_above = static_cast<int8_t>(row % BOX_SIDE);
-    const int8_t first = static_cast<int8_t>(column / BOX_SIDE * BOX_SIDE);
-    for (int8_t b = first; b < first + BOX_SIDE; ++b) {
-        if (b == column)
-            continue;
-        for (int8_t a = static_cast<int8_t>(row - rows_above); a < row; ++a)
-            if (solution_grid[w][a][b] == d)
-                return true;
-    }
-    return false;
-}
-} // namespace
-
-void fill_cell(int8_t w, int8_t cell) {
+void fill_from(int8_t w, int8_t cell, Placed &placed) {
     if (!race_is_on())
         return;
     const int8_t row = static_cast<int8_t>(cell / GRID_SIDE);
     const int8_t column = static_cast<int8_t>(cell % GRID_SIDE);
+    const int8_t box = box_of(row, column);
     int8_t e[DIGIT_COUNT];
     draw_digit_order(e);
     const int8_t offset = static_cast<int8_t>(next_random() % DIGIT_COUNT);
+    const uint16_t taken = placed.row[row] | placed.column[column] | placed.box[box];
     for (int8_t c = 0; c < DIGIT_COUNT; ++c) {
         const int8_t d = e[(c + offset) % DIGIT_COUNT];
         // A rejected digit stays in the cell: nothing reads a cell before it is written again.
         solution_grid[w][row][column] = d;
-        if (!race_is_on())
-            return;
-        if (in_row_before(w, row, column, d))
+        if ((taken & bit(d)) != 0)
             continue;
         if (!race_is_on())
             return;
-        if (in_column_above(w, row, column, d))
-            continue;
-        if (!race_is_on())
+        if (cell == CELL_COUNT - 1) {
+            if (pick_givens(w))
+                grid_done[w] = 1;
             return;
-        if (in_box_above(w, row, column, d))
-            continue;
-        if (!race_is_on())
-            return;
-        if (cell + 1 < CELL_COUNT)
-            fill_cell(w, static_cast<int8_t>(cell + 1));
+        }
+        placed.row[row] |= bit(d);
+        placed.column[column] |= bit(d);
+        placed.box[box] |= bit(d);
+        fill_from(w, static_cast<int8_t>(cell + 1), placed);
+        placed.row[row] &= static_cast<uint16_t>(~bit(d));
+        placed.column[column] &= static_cast<uint16_t>(~bit(d));
+        placed.box[box] &= static_cast<uint16_t>(~bit(d));
         if (!race_is_on())
             return;
         if (grid_done[w] == 1)
             return;
-        if (cell != CELL_COUNT - 1)
-            continue;
-        if (!pick_givens(w))
-            return;
-        grid_done[w] = 1;
-        return;
     }
+}
+} // namespace
+
+void fill_cell(int8_t w, int8_t cell) {
+    Placed placed{};
+    for (int8_t n = 0; n < cell; ++n) {
+        const int8_t row = static_cast<int8_t>(n / GRID_SIDE);
+        const int8_t column = static_cast<int8_t>(n % GRID_SIDE);
+        const int8_t d = solution_grid[w][row][column];
+        const uint16_t mask = d >= 1 && d <= DIGIT_COUNT ? bit(d) : 0;
+        placed.row[row] |= mask;
+        placed.column[column] |= mask;
+        placed.box[box_of(row, column)] |= mask;
+    }
+    fill_from(w, cell, placed);
 }
 
 bool pick_givens(int8_t w) {
@@ -115,21 +112,17 @@ bool place_givens(int8_t w, int8_t start, int8_t stride) {
         exit_with_error("cannot allocate the list of given positions");
     for (int8_t g = 0; g < GIVEN_COUNT; ++g)
         position[g] = static_cast<int8_t>((start + g * stride) % CELL_COUNT);
-    for (int8_t r = 0; r < GRID_SIDE; ++r) {
-        for (int8_t c = 0; c < GRID_SIDE; ++c) {
-            if (!race_is_on()) {
-                std::free(position);
-                return false;
-            }
-            const int8_t n = static_cast<int8_t>(r * GRID_SIDE + c);
-            bool listed = false;
-            for (int8_t g = 0; g < GIVEN_COUNT && !listed; ++g)
-                listed = position[g] == n;
-            if (listed) {
-                work_grid[w][r][c] = solution_grid[w][r][c];
-                puzzle_grid[w][r][c] = solution_grid[w][r][c];
-            }
+    // The positions are distinct, so copying them in list order places the
+    // same givens as a row-major pass over the grid.
+    for (int8_t g = 0; g < GIVEN_COUNT; ++g) {
+        if (!race_is_on()) {
+            std::free(position);
+            return false;
         }
+        const int8_t r = static_cast<int8_t>(position[g] / GRID_SIDE);
+        const int8_t c = static_cast<int8_t>(position[g] % GRID_SIDE);
+        work_grid[w][r][c] = solution_grid[w][r][c];
+        puzzle_grid[w][r][c] = solution_grid[w][r][c];
     }
     std::free(position);
     return true;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "run/slots.h"
+
 // Searches every filling of work_grid[w] depth-first, filling next the empty
 // cell with the fewest candidates, and compares each complete filling with
 // solution_grid[w]. Leaves in solution_count[w] 1 when the complete grid is
@@ -14,3 +16,7 @@
 // its empty cells as they were. After a verdict of 2, or when the race ended,
 // the slot is partly filled and only the verdict means anything.
 void solve_from(int8_t w, int8_t depth);
+
+// How many times the last solve_from of each slot entered a depth, the first
+// call included: the measure of its work for benchmarks and tests.
+extern uint32_t solve_calls[WORKER_COUNT];

@@ -8,10 +8,10 @@ namespace platform_detail {
 inline thread_local uint64_t random_state = 0;
 }
 
-// Starts this thread's stream afresh from seed.
-inline void seed_random(uint32_t seed) {
+// Starts this thread's stream afresh from the seed start.
+inline void seed_random(uint32_t start) {
     // Scrambled so that the nearby seeds of neighbouring workers start far apart.
-    uint64_t z = seed + 0x9E3779B97F4A7C15u;
+    uint64_t z = start + 0x9E3779B97F4A7C15u;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
     platform_detail::random_state = z ^ (z >> 27);
 }
