@@ -56,13 +56,20 @@ void fill_from(int8_t w, int8_t cell, Placed &placed) {
     int8_t e[DIGIT_COUNT];
     draw_digit_order(e);
     const int8_t offset = static_cast<int8_t>(next_random() % DIGIT_COUNT);
+    // The digits that pass the row, column and box checks, in the order of
+    // tries. Only they are written to the cell: a rejected digit would be
+    // overwritten before anything reads the cell again.
     const uint16_t taken = placed.row[row] | placed.column[column] | placed.box[box];
+    int8_t passing[DIGIT_COUNT];
+    int8_t passing_count = 0;
     for (int8_t c = 0; c < DIGIT_COUNT; ++c) {
         const int8_t d = e[(c + offset) % DIGIT_COUNT];
-        // A rejected digit stays in the cell: nothing reads a cell before it is written again.
+        passing[passing_count] = d;
+        passing_count = static_cast<int8_t>(passing_count + ((taken & bit(d)) == 0));
+    }
+    for (int8_t t = 0; t < passing_count; ++t) {
+        const int8_t d = passing[t];
         solution_grid[w][row][column] = d;
-        if ((taken & bit(d)) != 0)
-            continue;
         if (!race_is_on())
             return;
         if (cell == CELL_COUNT - 1) {

@@ -5,17 +5,24 @@
 // last empty cell; chosen_row/chosen_col[w][depth] name that cell. Between
 // two candidates the cell is overwritten, not cleared; it is cleared once,
 // after its last candidate, so that a call that runs to its end leaves the
-// grid and the lists of the empty cells as it found them.
+// grid as it found it.
 //
-// Alongside the slot tables the search keeps, on its own stack, the digits
-// each row, column and box holds, so that refreshing a peer's list costs a
-// few operations instead of a scan of its 20 peers. A placed digit is never
-// held by a peer (it came from the cell's current list), so placing sets its
-// bit and clearing removes it without counting.
+// The search keeps, on its own stack, the digits held by every cell's row,
+// column and box, from which a cell's candidates and their count follow in a
+// few operations; counting all 81 cells at once in vector registers makes the
+// choice of the next cell cheap. So the search needs no candidate list of
+// its own and writes none while it runs, which is what makes it fast. The
+// tables still end as if every empty peer's list had been refreshed at every
+// step: a search that runs to its end leaves the lists of the empty cells as
+// they were, and after a verdict of 2 each cell's list is the one it had when
+// it was chosen, as the search writes it on its way out. A placed digit is
+// never held in its units already (it came from the cell's candidates), so
+// placing sets its bit and clearing removes it without counting.
 #include "construct/solver.h"
 
 #include <array>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "construct/candidates.h"
 #include "run/slots.h"
@@ -24,14 +31,16 @@ uint32_t solve_calls[WORKER_COUNT];
 
 namespace {
 
-constexpr int8_t PEER_COUNT = 20;
+constexpr int LANES = 8;          // 16-bit lanes per vector register
+constexpr int PADDED_CELLS = 88;  // 81 cells in whole vectors
+constexpr uint16_t FILLED = 0xFF; // above every count: a filled cell is never the fewest
 
-struct CellUnits {
+struct Units {
     int8_t row, column, box;
 };
 
-constexpr std::array<CellUnits, CELL_COUNT> make_units() {
-    std::array<CellUnits, CELL_COUNT> units{};
+constexpr std::array<Units, CELL_COUNT> make_units() {
+    std::array<Units, CELL_COUNT> units{};
     for (int n = 0; n < CELL_COUNT; ++n) {
         const int r = n / GRID_SIDE, c = n % GRID_SIDE;
         units[static_cast<size_t>(n)] = {
@@ -40,81 +49,137 @@ constexpr std::array<CellUnits, CELL_COUNT> make_units() {
     }
     return units;
 }
-constexpr std::array<CellUnits, CELL_COUNT> UNITS = make_units();
+constexpr std::array<Units, CELL_COUNT> UNITS = make_units();
 
-// Each cell's 20 peers; the order of refreshes does not matter, since a
-// refresh reads only the grid, which refreshes leave alone.
-constexpr std::array<std::array<int8_t, PEER_COUNT>, CELL_COUNT> make_peers() {
-    std::array<std::array<int8_t, PEER_COUNT>, CELL_COUNT> peers{};
+using UnitCells = std::array<std::array<int8_t, GRID_SIDE>, GRID_SIDE>; // per unit, its cells
+
+constexpr UnitCells make_unit_cells(int8_t Units::*unit) {
+    UnitCells cells{};
+    std::array<int, GRID_SIDE> filled{};
     for (int n = 0; n < CELL_COUNT; ++n) {
-        int k = 0;
-        for (int m = 0; m < CELL_COUNT; ++m) {
-            const CellUnits a = UNITS[static_cast<size_t>(n)], b = UNITS[static_cast<size_t>(m)];
-            if (m != n && (a.row == b.row || a.column == b.column || a.box == b.box))
-                peers[static_cast<size_t>(n)][static_cast<size_t>(k++)] = static_cast<int8_t>(m);
-        }
+        const auto u = static_cast<size_t>(UNITS[static_cast<size_t>(n)].*unit);
+        cells[u][static_cast<size_t>(filled[u]++)] = static_cast<int8_t>(n);
     }
-    return peers;
+    return cells;
 }
-constexpr std::array<std::array<int8_t, PEER_COUNT>, CELL_COUNT> PEERS = make_peers();
+constexpr UnitCells ROW_CELLS = make_unit_cells(&Units::row);
+constexpr UnitCells COLUMN_CELLS = make_unit_cells(&Units::column);
+constexpr UnitCells BOX_CELLS = make_unit_cells(&Units::box);
 
-struct Search {
+struct alignas(16) Search {
+    // Per cell, the digits held in its row, its column and its box.
+    uint16_t row_held[PADDED_CELLS], column_held[PADDED_CELLS], box_held[PADDED_CELLS];
+    uint16_t filled[PADDED_CELLS];        // FILLED for a filled cell and for the padding, else 0
+    int8_t path_cell[CELL_COUNT];         // per depth, the cell chosen on the current path
+    uint16_t path_candidates[CELL_COUNT]; // and its candidates when it was chosen
     int8_t w;
-    uint16_t row[GRID_SIDE], column[GRID_SIDE], box[GRID_SIDE]; // digits held per unit
+    bool not_unique; // the search ended on meeting a second solution
     uint32_t calls;
 };
 
-void hold(Search &search, int8_t n, uint16_t bit) {
-    const CellUnits &units = UNITS[static_cast<size_t>(n)];
-    search.row[units.row] |= bit;
-    search.column[units.column] |= bit;
-    search.box[units.box] |= bit;
+uint16_t candidates_of(const Search &search, int8_t n) {
+    const auto i = static_cast<size_t>(n);
+    const auto held =
+        static_cast<uint16_t>(search.row_held[i] | search.column_held[i] | search.box_held[i]);
+    return static_cast<uint16_t>(~held & ALL_DIGITS);
 }
 
-void release(Search &search, int8_t n, uint16_t bit) {
-    const CellUnits &units = UNITS[static_cast<size_t>(n)];
-    const auto keep = static_cast<uint16_t>(~bit);
-    search.row[units.row] &= keep;
-    search.column[units.column] &= keep;
-    search.box[units.box] &= keep;
+void mark_unit(uint16_t held[], const std::array<int8_t, GRID_SIDE> &cells, uint16_t bit,
+               bool hold) {
+    for (int8_t m : cells) {
+        uint16_t &cell = held[static_cast<size_t>(m)];
+        cell = static_cast<uint16_t>(hold ? cell | bit : cell & ~bit);
+    }
 }
 
-// Writes cell n of the grid and keeps the unit masks in step.
+void mark(Search &search, int8_t n, uint16_t bit, bool hold) {
+    const Units &units = UNITS[static_cast<size_t>(n)];
+    mark_unit(search.row_held, ROW_CELLS[static_cast<size_t>(units.row)], bit, hold);
+    mark_unit(search.column_held, COLUMN_CELLS[static_cast<size_t>(units.column)], bit, hold);
+    mark_unit(search.box_held, BOX_CELLS[static_cast<size_t>(units.box)], bit, hold);
+}
+
+// Writes cell n of the grid and keeps the masks in step.
 void set_cell(Search &search, int8_t n, int8_t value) {
-    const CellUnits &units = UNITS[static_cast<size_t>(n)];
+    const Units &units = UNITS[static_cast<size_t>(n)];
     int8_t &cell = work_grid[search.w][units.row][units.column];
-    release(search, n, digit_bit(cell));
+    if (cell != 0)
+        mark(search, n, digit_bit(cell), false);
     cell = value;
-    hold(search, n, digit_bit(value));
+    if (value != 0)
+        mark(search, n, digit_bit(value), true);
+    search.filled[static_cast<size_t>(n)] = value != 0 ? FILLED : 0;
 }
 
-void refresh_empty_peers(const Search &search, int8_t n) {
-    for (int8_t p : PEERS[static_cast<size_t>(n)]) {
-        const CellUnits &units = UNITS[static_cast<size_t>(p)];
-        if (work_grid[search.w][units.row][units.column] != 0)
-            continue;
-        const uint16_t held =
-            search.row[units.row] | search.column[units.column] | search.box[units.box];
-        store_candidates(search.w, units.row, units.column, static_cast<uint16_t>(~held));
+__m128i load(const uint16_t *lanes, int start) {
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes + start));
+}
+
+// Bits set in each 16-bit lane holding at most 9 bits.
+__m128i count_bits(__m128i v) {
+    v = _mm_sub_epi16(v, _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi16(0x5555)));
+    v = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3333)),
+                      _mm_and_si128(_mm_srli_epi16(v, 2), _mm_set1_epi16(0x3333)));
+    v = _mm_and_si128(_mm_add_epi16(v, _mm_srli_epi16(v, 4)), _mm_set1_epi16(0x0F0F));
+    return _mm_and_si128(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), _mm_set1_epi16(0x1F));
+}
+
+// Per cell of 8, its count of candidates when empty, FILLED otherwise.
+__m128i choice_keys(const Search &search, int start) {
+    const __m128i held =
+        _mm_or_si128(_mm_or_si128(load(search.row_held, start), load(search.column_held, start)),
+                     load(search.box_held, start));
+    const __m128i free_digits = _mm_andnot_si128(held, _mm_set1_epi16(ALL_DIGITS));
+    return _mm_or_si128(count_bits(free_digits), load(search.filled, start));
+}
+
+// The empty cell with the fewest candidates, the first in row-major order
+// among equals, as choose_cell picks it from the count table; -1 when none is empty.
+int8_t fewest_candidates(const Search &search) {
+    constexpr int BYTE_VECTORS = PADDED_CELLS / LANES / 2 + 1;
+    __m128i keys[BYTE_VECTORS];
+    __m128i smallest = _mm_set1_epi8(-1);
+    for (int k = 0; k < BYTE_VECTORS; ++k) {
+        const __m128i low = choice_keys(search, 2 * k * LANES);
+        const __m128i high = 2 * k + 1 < PADDED_CELLS / LANES
+                                 ? choice_keys(search, (2 * k + 1) * LANES)
+                                 : _mm_set1_epi16(FILLED);
+        keys[k] = _mm_packus_epi16(low, high);
+        smallest = _mm_min_epu8(smallest, keys[k]);
+    }
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 8));
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 4));
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 2));
+    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 1));
+    const int fewest = _mm_cvtsi128_si32(smallest) & 0xFF;
+    if (fewest == FILLED)
+        return -1;
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(fewest));
+    for (int k = 0;; ++k) {
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(keys[k], wanted));
+        if (hits != 0)
+            return static_cast<int8_t>(k * 2 * LANES + __builtin_ctz(static_cast<unsigned>(hits)));
     }
 }
 
 void search_from(Search &search, int8_t depth) {
     const int8_t w = search.w;
     ++search.calls;
-    choose_cell(w, depth);
-    if (!race_is_on())
+    const int8_t n = fewest_candidates(search);
+    if (n >= 0) {
+        chosen_row[w][depth] = UNITS[static_cast<size_t>(n)].row;
+        chosen_col[w][depth] = UNITS[static_cast<size_t>(n)].column;
+    }
+    if (!race_is_on() || n < 0)
         return;
-    const int8_t row = chosen_row[w][depth];
-    const int8_t column = chosen_col[w][depth];
-    const auto n = static_cast<int8_t>(row * GRID_SIDE + column);
-    // The chosen cell stays filled below, so nothing rewrites its list meanwhile.
-    const int8_t count = candidate_count[w][row][column];
-    for (int8_t i = 0; i < count; ++i) {
+    const uint16_t allowed = candidates_of(search, n);
+    search.path_cell[depth] = n;
+    search.path_candidates[depth] = allowed;
+    // Lowest bit first: candidates in ascending order.
+    for (uint16_t left = allowed; left != 0; left = static_cast<uint16_t>(left & (left - 1))) {
         if (!race_is_on())
             return;
-        set_cell(search, n, candidates[w][row][column][i]);
-        refresh_empty_peers(search, n);
+        set_cell(search, n, static_cast<int8_t>(__builtin_ctz(left) + 1));
         if (!race_is_on())
             return;
         if (depth + 1 < CELL_COUNT)
@@ -126,14 +191,14 @@ void search_from(Search &search, int8_t depth) {
         if (depth == CELL_COUNT - 1) {
             if (std::memcmp(work_grid[w], solution_grid[w], sizeof work_grid[w]) != 0) {
                 solution_count[w] = 2;
+                search.not_unique = true;
                 return;
             }
             ++solution_count[w];
         }
-        if (i == count - 1) {
+        const bool last = (left & (left - 1)) == 0;
+        if (last)
             set_cell(search, n, 0);
-            refresh_empty_peers(search, n);
-        }
     }
 }
 
@@ -142,11 +207,25 @@ void search_from(Search &search, int8_t depth) {
 void solve_from(int8_t w, int8_t depth) {
     Search search{};
     search.w = w;
-    for (int8_t n = 0; n < CELL_COUNT; ++n)
-        hold(search, n,
-             digit_bit(work_grid[w][UNITS[static_cast<size_t>(n)].row]
-                                [UNITS[static_cast<size_t>(n)].column]));
+    for (int n = 0; n < PADDED_CELLS; ++n)
+        search.filled[n] = FILLED;
+    for (int8_t n = 0; n < CELL_COUNT; ++n) {
+        const Units &units = UNITS[static_cast<size_t>(n)];
+        const int8_t value = work_grid[w][units.row][units.column];
+        search.filled[n] = value != 0 ? FILLED : 0;
+        if (value != 0)
+            mark(search, n, digit_bit(value), true);
+    }
     search_from(search, depth);
+    // A second solution ends the search with the grid full, every cell on the
+    // path filled: each keeps the list it had when it was chosen.
+    if (search.not_unique) {
+        for (int d = depth; d < CELL_COUNT; ++d) {
+            const Units &units = UNITS[static_cast<size_t>(search.path_cell[d])];
+            store_list(candidates[w][units.row][units.column],
+                       candidate_count[w][units.row][units.column], search.path_candidates[d]);
+        }
+    }
     // Stored once per attempt, not per call: neighbouring workers share its cache line.
     solve_calls[w] = search.calls;
 }

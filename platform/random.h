@@ -16,12 +16,13 @@ inline void seed_random(uint32_t start) {
     platform_detail::random_state = z ^ (z >> 27);
 }
 
-// Next draw of this thread's stream: 0 .. 2^31 - 1. Inline because the grid
-// generator draws thousands of times per grid.
+// Next draw of this thread's stream: 0 .. 2^31 - 1. A Weyl sequence mixed by
+// one 128-bit product; inline because the grid generator draws thousands of
+// times per grid.
 inline int32_t next_random() {
-    uint64_t z = (platform_detail::random_state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    return static_cast<int32_t>(z >> 33);
+    const uint64_t z = (platform_detail::random_state += 0xA0761D6478BD642Fu);
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(z) * (z ^ 0xE7037ED1A0B428DBu);
+    const auto mixed = static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
+    return static_cast<int32_t>(mixed >> 33);
 }
