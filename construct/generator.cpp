@@ -62,8 +62,11 @@ void fill_from(int8_t w, int8_t cell, Placed &placed) {
     const uint16_t taken = placed.row[row] | placed.column[column] | placed.box[box];
     int8_t passing[DIGIT_COUNT];
     int8_t passing_count = 0;
+    // Tries run e[offset], e[offset + 1], ... round to e[offset - 1].
+    int8_t at = offset;
     for (int8_t c = 0; c < DIGIT_COUNT; ++c) {
-        const int8_t d = e[(c + offset) % DIGIT_COUNT];
+        const int8_t d = e[at];
+        at = static_cast<int8_t>(at == DIGIT_COUNT - 1 ? 0 : at + 1);
         passing[passing_count] = d;
         passing_count = static_cast<int8_t>(passing_count + ((taken & bit(d)) == 0));
     }

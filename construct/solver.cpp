@@ -27,7 +27,7 @@
 #include "construct/candidates.h"
 #include "run/slots.h"
 
-uint32_t solve_calls[WORKER_COUNT];
+SlotTable<uint32_t> solve_calls;
 
 namespace {
 
@@ -226,6 +226,5 @@ void solve_from(int8_t w, int8_t depth) {
                        candidate_count[w][units.row][units.column], search.path_candidates[d]);
         }
     }
-    // Stored once per attempt, not per call: neighbouring workers share its cache line.
     solve_calls[w] = search.calls;
 }

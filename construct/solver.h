@@ -19,4 +19,4 @@ void solve_from(int8_t w, int8_t depth);
 
 // How many times the last solve_from of each slot entered a depth, the first
 // call included: the measure of its work for benchmarks and tests.
-extern uint32_t solve_calls[WORKER_COUNT];
+extern SlotTable<uint32_t> solve_calls;

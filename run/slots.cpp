@@ -8,15 +8,15 @@ std::atomic<int8_t> winner{0};
 // The program's only static initializer: the seed is fixed before main runs.
 int32_t seed = static_cast<int32_t>(wall_clock_seed());
 
-int8_t grid_done[WORKER_COUNT];
-int8_t solution_count[WORKER_COUNT];
-int8_t solution_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE];
-int8_t work_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE];
-int8_t puzzle_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE];
-int8_t candidates[WORKER_COUNT][GRID_SIDE][GRID_SIDE][DIGIT_COUNT];
-int8_t candidate_count[WORKER_COUNT][GRID_SIDE][GRID_SIDE];
-int8_t chosen_row[WORKER_COUNT][CELL_COUNT];
-int8_t chosen_col[WORKER_COUNT][CELL_COUNT];
+SlotTable<int8_t> grid_done;
+SlotTable<int8_t> solution_count;
+SlotTable<Grid> solution_grid;
+SlotTable<Grid> work_grid;
+SlotTable<Grid> puzzle_grid;
+SlotTable<int8_t[GRID_SIDE][GRID_SIDE][DIGIT_COUNT]> candidates;
+SlotTable<Grid> candidate_count;
+SlotTable<int8_t[CELL_COUNT]> chosen_row;
+SlotTable<int8_t[CELL_COUNT]> chosen_col;
 
 void reset_slot(int8_t w) {
     grid_done[w] = 0;

@@ -21,15 +21,30 @@ extern std::atomic<int8_t> running; // 1 while the race is on; the winner clears
 extern std::atomic<int8_t> winner;  // slot of the winning puzzle; the winner stores it
 extern int32_t seed;                // start-up wall-clock value; read by every worker
 
-extern int8_t grid_done[WORKER_COUNT];      // 1 once the complete grid and givens are placed
-extern int8_t solution_count[WORKER_COUNT]; // solver verdict: 0 none yet, 1 unique, 2 not unique
-extern int8_t solution_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE]; // complete grid; generator writes
-extern int8_t work_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE];     // givens + solver's placements
-extern int8_t puzzle_grid[WORKER_COUNT][GRID_SIDE][GRID_SIDE]; // givens alone: what is written out
-extern int8_t candidates[WORKER_COUNT][GRID_SIDE][GRID_SIDE][DIGIT_COUNT]; // per cell, ascending
-extern int8_t candidate_count[WORKER_COUNT][GRID_SIDE][GRID_SIDE]; // valid entries of candidates
-extern int8_t chosen_row[WORKER_COUNT][CELL_COUNT]; // per solver depth, row of the chosen cell
-extern int8_t chosen_col[WORKER_COUNT][CELL_COUNT]; // per solver depth, its column
+constexpr int CACHE_LINE = 64;
+
+// A per-worker table, indexed table[w][...] like an array of WORKER_COUNT
+// slices, each slice alone on its own cache lines: workers writing
+// neighbouring slots never fight over a line.
+template <typename Slice> struct SlotTable {
+    struct alignas(CACHE_LINE) Slot {
+        Slice slice;
+    };
+    Slot slots[WORKER_COUNT];
+    Slice &operator[](int w) { return slots[w].slice; }
+    const Slice &operator[](int w) const { return slots[w].slice; }
+};
+
+using Grid = int8_t[GRID_SIDE][GRID_SIDE];
+extern SlotTable<int8_t> grid_done;      // 1 once the complete grid and givens are placed
+extern SlotTable<int8_t> solution_count; // solver verdict: 0 none yet, 1 unique, 2 not unique
+extern SlotTable<Grid> solution_grid;    // complete grid; the generator writes it
+extern SlotTable<Grid> work_grid;        // givens plus the solver's placements
+extern SlotTable<Grid> puzzle_grid;      // givens alone: what is written out
+extern SlotTable<int8_t[GRID_SIDE][GRID_SIDE][DIGIT_COUNT]> candidates; // per cell, ascending
+extern SlotTable<Grid> candidate_count;          // valid entries of each cell's candidates
+extern SlotTable<int8_t[CELL_COUNT]> chosen_row; // per solver depth, row of the chosen cell
+extern SlotTable<int8_t[CELL_COUNT]> chosen_col; // per solver depth, its column
 
 // Clears the three grids of slot w and its done flag and verdict, for a new
 // attempt. The candidate and chosen tables keep their stale bytes: nothing

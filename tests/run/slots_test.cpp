@@ -9,15 +9,15 @@ class SlotsTest : public SlotTest {};
 
 TEST_F(SlotsTest, ResetClearsOnlyTheGridsAndFlagsOfItsSlot) {
     constexpr int8_t W = 12;
-    std::memset(grid_done, 1, sizeof grid_done);
-    std::memset(solution_count, 2, sizeof solution_count);
-    std::memset(solution_grid, 5, sizeof solution_grid);
-    std::memset(work_grid, 6, sizeof work_grid);
-    std::memset(puzzle_grid, 7, sizeof puzzle_grid);
-    std::memset(candidates, 8, sizeof candidates);
-    std::memset(candidate_count, 3, sizeof candidate_count);
-    std::memset(chosen_row, 4, sizeof chosen_row);
-    std::memset(chosen_col, 4, sizeof chosen_col);
+    std::memset(&grid_done, 1, sizeof grid_done);
+    std::memset(&solution_count, 2, sizeof solution_count);
+    std::memset(&solution_grid, 5, sizeof solution_grid);
+    std::memset(&work_grid, 6, sizeof work_grid);
+    std::memset(&puzzle_grid, 7, sizeof puzzle_grid);
+    std::memset(&candidates, 8, sizeof candidates);
+    std::memset(&candidate_count, 3, sizeof candidate_count);
+    std::memset(&chosen_row, 4, sizeof chosen_row);
+    std::memset(&chosen_col, 4, sizeof chosen_col);
 
     reset_slot(W);
 

@@ -11,15 +11,15 @@
 inline void clear_all_tables() {
     running.store(1);
     winner.store(0);
-    std::memset(grid_done, 0, sizeof grid_done);
-    std::memset(solution_count, 0, sizeof solution_count);
-    std::memset(solution_grid, 0, sizeof solution_grid);
-    std::memset(work_grid, 0, sizeof work_grid);
-    std::memset(puzzle_grid, 0, sizeof puzzle_grid);
-    std::memset(candidates, 0, sizeof candidates);
-    std::memset(candidate_count, 0, sizeof candidate_count);
-    std::memset(chosen_row, 0, sizeof chosen_row);
-    std::memset(chosen_col, 0, sizeof chosen_col);
+    std::memset(&grid_done, 0, sizeof grid_done);
+    std::memset(&solution_count, 0, sizeof solution_count);
+    std::memset(&solution_grid, 0, sizeof solution_grid);
+    std::memset(&work_grid, 0, sizeof work_grid);
+    std::memset(&puzzle_grid, 0, sizeof puzzle_grid);
+    std::memset(&candidates, 0, sizeof candidates);
+    std::memset(&candidate_count, 0, sizeof candidate_count);
+    std::memset(&chosen_row, 0, sizeof chosen_row);
+    std::memset(&chosen_col, 0, sizeof chosen_col);
 }
 
 inline void load(int8_t grid[GRID_SIDE][GRID_SIDE], const sudoku::Grid &values) {
