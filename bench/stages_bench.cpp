@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t BENCH_SEED = 20261222;
-constexpr int PUZZLE_COUNT = 256;
+constexpr int PUZZLE_COUNT = 1024; // enough for the heavy tail of solver calls
 
 struct Operations {
     void (*fill_cell)(int8_t, int8_t);
@@ -119,9 +119,13 @@ void BM_Solve(benchmark::State &state, const Operations *ops) {
 
 void BM_Attempt(benchmark::State &state, const Operations *ops) {
     seed_random(BENCH_SEED);
-    for (auto _ : state)
+    double calls = 0;
+    for (auto _ : state) {
         attempt(*ops, 0);
+        calls += ops->calls(0);
+    }
     state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = benchmark::Counter(calls / static_cast<double>(state.iterations()));
 }
 
 // Attempts finished per worker during a timed race; padded so that the

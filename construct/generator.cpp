@@ -6,6 +6,7 @@
 // and box checks compare with, and one test of three masks replaces them.
 #include "construct/generator.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -33,18 +34,30 @@ int8_t random_digit() {
     return static_cast<int8_t>(next_random() % DIGIT_COUNT + 1);
 }
 
+constexpr uint16_t ALL_DRAWN = 0x3FE; // bits 1..9
+
+// Per set of digits drawn, as bits 1..9, how many there are.
+constexpr std::array<int8_t, ALL_DRAWN + 1> make_sizes() {
+    std::array<int8_t, ALL_DRAWN + 1> sizes{};
+    for (size_t set = 0; set < sizes.size(); ++set)
+        for (size_t rest = set; rest != 0; rest &= rest - 1)
+            ++sizes[set];
+    return sizes;
+}
+constexpr std::array<int8_t, ALL_DRAWN + 1> SET_SIZE = make_sizes();
+
 // A random permutation of 1..9 by rejection: draws until nine different
 // digits have come. The draws are part of the stream's contract, so their
-// number and order must not change; no branch on a repeat keeps it fast.
+// number and order must not change. Each draw is stored at the count of
+// digits drawn before it, so a repeat is overwritten by the next new digit,
+// and nothing branches on a repeat.
 void draw_digit_order(int8_t e[DIGIT_COUNT]) {
     uint16_t drawn = 0;
-    int8_t k = 0;
-    while (k < DIGIT_COUNT) {
+    do {
         const int8_t d = random_digit();
-        e[k] = d; // a repeat is overwritten by the next draw
-        k = static_cast<int8_t>(k + ((drawn & bit(d)) == 0));
+        e[SET_SIZE[drawn]] = d;
         drawn |= bit(d);
-    }
+    } while (drawn != ALL_DRAWN);
 }
 
 void fill_from(int8_t w, int8_t cell, Placed &placed) {

@@ -31,9 +31,9 @@ SlotTable<uint32_t> solve_calls;
 
 namespace {
 
-constexpr int LANES = 8;          // 16-bit lanes per vector register
-constexpr int PADDED_CELLS = 88;  // 81 cells in whole vectors
-constexpr uint16_t FILLED = 0xFF; // above every count: a filled cell is never the fewest
+constexpr int LANES = 16;        // byte lanes per vector register, 8 of 16 bits
+constexpr int PADDED_CELLS = 96; // 81 cells in whole vectors
+constexpr uint8_t FILLED = 0xFF; // above every count: a filled cell is never the fewest
 
 struct Units {
     int8_t row, column, box;
@@ -51,25 +51,10 @@ constexpr std::array<Units, CELL_COUNT> make_units() {
 }
 constexpr std::array<Units, CELL_COUNT> UNITS = make_units();
 
-using UnitCells = std::array<std::array<int8_t, GRID_SIDE>, GRID_SIDE>; // per unit, its cells
-
-constexpr UnitCells make_unit_cells(int8_t Units::*unit) {
-    UnitCells cells{};
-    std::array<int, GRID_SIDE> filled{};
-    for (int n = 0; n < CELL_COUNT; ++n) {
-        const auto u = static_cast<size_t>(UNITS[static_cast<size_t>(n)].*unit);
-        cells[u][static_cast<size_t>(filled[u]++)] = static_cast<int8_t>(n);
-    }
-    return cells;
-}
-constexpr UnitCells ROW_CELLS = make_unit_cells(&Units::row);
-constexpr UnitCells COLUMN_CELLS = make_unit_cells(&Units::column);
-constexpr UnitCells BOX_CELLS = make_unit_cells(&Units::box);
-
 struct alignas(16) Search {
     // Per cell, the digits held in its row, its column and its box.
     uint16_t row_held[PADDED_CELLS], column_held[PADDED_CELLS], box_held[PADDED_CELLS];
-    uint16_t filled[PADDED_CELLS];        // FILLED for a filled cell and for the padding, else 0
+    uint8_t filled[PADDED_CELLS];         // FILLED for a filled cell and for the padding, else 0
     int8_t path_cell[CELL_COUNT];         // per depth, the cell chosen on the current path
     uint16_t path_candidates[CELL_COUNT]; // and its candidates when it was chosen
     int8_t w;
@@ -84,67 +69,68 @@ uint16_t candidates_of(const Search &search, int8_t n) {
     return static_cast<uint16_t>(~held & ALL_DIGITS);
 }
 
-void mark_unit(uint16_t held[], const std::array<int8_t, GRID_SIDE> &cells, uint16_t bit,
-               bool hold) {
-    for (int8_t m : cells) {
-        uint16_t &cell = held[static_cast<size_t>(m)];
-        cell = static_cast<uint16_t>(hold ? cell | bit : cell & ~bit);
-    }
-}
-
-void mark(Search &search, int8_t n, uint16_t bit, bool hold) {
+// Flips the digits of change in the masks of every cell sharing a row, a
+// column or a box with cell n. Placing a digit and clearing it are both
+// flips, since the search places only digits that the units do not hold.
+void flip(Search &search, int8_t n, uint16_t change) {
     const Units &units = UNITS[static_cast<size_t>(n)];
-    mark_unit(search.row_held, ROW_CELLS[static_cast<size_t>(units.row)], bit, hold);
-    mark_unit(search.column_held, COLUMN_CELLS[static_cast<size_t>(units.column)], bit, hold);
-    mark_unit(search.box_held, BOX_CELLS[static_cast<size_t>(units.box)], bit, hold);
+    const int row_start = units.row * GRID_SIDE;
+    for (int c = 0; c < GRID_SIDE; ++c)
+        search.row_held[row_start + c] ^= change;
+    for (int r = 0; r < GRID_SIDE; ++r)
+        search.column_held[r * GRID_SIDE + units.column] ^= change;
+    const int box_start =
+        units.row / BOX_SIDE * BOX_SIDE * GRID_SIDE + units.column / BOX_SIDE * BOX_SIDE;
+    for (int r = 0; r < BOX_SIDE; ++r)
+        for (int c = 0; c < BOX_SIDE; ++c)
+            search.box_held[box_start + r * GRID_SIDE + c] ^= change;
 }
 
 // Writes cell n of the grid and keeps the masks in step.
 void set_cell(Search &search, int8_t n, int8_t value) {
     const Units &units = UNITS[static_cast<size_t>(n)];
     int8_t &cell = work_grid[search.w][units.row][units.column];
-    if (cell != 0)
-        mark(search, n, digit_bit(cell), false);
+    flip(search, n, static_cast<uint16_t>(digit_bit(cell) ^ digit_bit(value)));
     cell = value;
-    if (value != 0)
-        mark(search, n, digit_bit(value), true);
     search.filled[static_cast<size_t>(n)] = value != 0 ? FILLED : 0;
 }
 
-__m128i load(const uint16_t *lanes, int start) {
-    return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes + start));
+__m128i load(const void *lanes) {
+    return _mm_load_si128(static_cast<const __m128i *>(lanes));
 }
 
-// Bits set in each 16-bit lane holding at most 9 bits.
-__m128i count_bits(__m128i v) {
-    v = _mm_sub_epi16(v, _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi16(0x5555)));
-    v = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3333)),
-                      _mm_and_si128(_mm_srli_epi16(v, 2), _mm_set1_epi16(0x3333)));
-    v = _mm_and_si128(_mm_add_epi16(v, _mm_srli_epi16(v, 4)), _mm_set1_epi16(0x0F0F));
-    return _mm_and_si128(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), _mm_set1_epi16(0x1F));
-}
-
-// Per cell of 8, its count of candidates when empty, FILLED otherwise.
-__m128i choice_keys(const Search &search, int start) {
+// The free digits of the 8 cells from start, one 16-bit lane each.
+__m128i free_digits(const Search &search, int start) {
     const __m128i held =
-        _mm_or_si128(_mm_or_si128(load(search.row_held, start), load(search.column_held, start)),
-                     load(search.box_held, start));
-    const __m128i free_digits = _mm_andnot_si128(held, _mm_set1_epi16(ALL_DIGITS));
-    return _mm_or_si128(count_bits(free_digits), load(search.filled, start));
+        _mm_or_si128(_mm_or_si128(load(search.row_held + start), load(search.column_held + start)),
+                     load(search.box_held + start));
+    return _mm_andnot_si128(held, _mm_set1_epi16(ALL_DIGITS));
+}
+
+// Per cell of the 16 from start, its count of candidates when empty,
+// FILLED otherwise. Digits 1..8 are counted as bytes, twice the lanes of
+// 16-bit words, and digit 9 added on.
+__m128i choice_keys(const Search &search, int start) {
+    const __m128i first = free_digits(search, start),
+                  second = free_digits(search, start + LANES / 2);
+    const __m128i low_byte = _mm_set1_epi16(0xFF);
+    __m128i v = _mm_packus_epi16(_mm_and_si128(first, low_byte), _mm_and_si128(second, low_byte));
+    const __m128i nine = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
+    v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi8(0x55)));
+    v = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x33)),
+                     _mm_and_si128(_mm_srli_epi16(v, 2), _mm_set1_epi8(0x33)));
+    v = _mm_and_si128(_mm_add_epi8(v, _mm_srli_epi16(v, 4)), _mm_set1_epi8(0x0F));
+    return _mm_or_si128(_mm_add_epi8(v, nine), load(search.filled + start));
 }
 
 // The empty cell with the fewest candidates, the first in row-major order
 // among equals, as choose_cell picks it from the count table; -1 when none is empty.
 int8_t fewest_candidates(const Search &search) {
-    constexpr int BYTE_VECTORS = PADDED_CELLS / LANES / 2 + 1;
-    __m128i keys[BYTE_VECTORS];
+    constexpr int VECTORS = PADDED_CELLS / LANES;
+    __m128i keys[VECTORS];
     __m128i smallest = _mm_set1_epi8(-1);
-    for (int k = 0; k < BYTE_VECTORS; ++k) {
-        const __m128i low = choice_keys(search, 2 * k * LANES);
-        const __m128i high = 2 * k + 1 < PADDED_CELLS / LANES
-                                 ? choice_keys(search, (2 * k + 1) * LANES)
-                                 : _mm_set1_epi16(FILLED);
-        keys[k] = _mm_packus_epi16(low, high);
+    for (int k = 0; k < VECTORS; ++k) {
+        keys[k] = choice_keys(search, k * LANES);
         smallest = _mm_min_epu8(smallest, keys[k]);
     }
     smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 8));
@@ -158,7 +144,7 @@ int8_t fewest_candidates(const Search &search) {
     for (int k = 0;; ++k) {
         const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(keys[k], wanted));
         if (hits != 0)
-            return static_cast<int8_t>(k * 2 * LANES + __builtin_ctz(static_cast<unsigned>(hits)));
+            return static_cast<int8_t>(k * LANES + __builtin_ctz(static_cast<unsigned>(hits)));
     }
 }
 
@@ -207,14 +193,23 @@ void search_from(Search &search, int8_t depth) {
 void solve_from(int8_t w, int8_t depth) {
     Search search{};
     search.w = w;
-    for (int n = 0; n < PADDED_CELLS; ++n)
+    // The givens may clash, so their digits are gathered per unit with OR,
+    // not flipped.
+    uint16_t row[GRID_SIDE] = {}, column[GRID_SIDE] = {}, box[GRID_SIDE] = {};
+    for (const Units &units : UNITS) {
+        const uint16_t bit = digit_bit(work_grid[w][units.row][units.column]);
+        row[units.row] |= bit;
+        column[units.column] |= bit;
+        box[units.box] |= bit;
+    }
+    for (size_t n = 0; n < PADDED_CELLS; ++n)
         search.filled[n] = FILLED;
-    for (int8_t n = 0; n < CELL_COUNT; ++n) {
-        const Units &units = UNITS[static_cast<size_t>(n)];
-        const int8_t value = work_grid[w][units.row][units.column];
-        search.filled[n] = value != 0 ? FILLED : 0;
-        if (value != 0)
-            mark(search, n, digit_bit(value), true);
+    for (size_t n = 0; n < CELL_COUNT; ++n) {
+        const Units &units = UNITS[n];
+        search.row_held[n] = row[units.row];
+        search.column_held[n] = column[units.column];
+        search.box_held[n] = box[units.box];
+        search.filled[n] = work_grid[w][units.row][units.column] != 0 ? FILLED : 0;
     }
     search_from(search, depth);
     // A second solution ends the search with the grid full, every cell on the

@@ -1,0 +1,45 @@
+"""Prints the table of bench/run from the JSON files it leaves."""
+import glob
+import json
+import os
+import sys
+
+out, cores, counts = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+
+
+def medians(path):
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    return {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
+
+
+def lone_total(n):
+    total = 0.0
+    for path in glob.glob(os.path.join(out, f"lone_{n}_*.json")):
+        with open(path) as f:
+            total += json.load(f)["benchmarks"][0]["attempts_per_s"]
+    return total
+
+
+def micro(run):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[run["time_unit"]]
+    return run["real_time"] * scale
+
+
+print(f"medians of 5 repetitions; race: median of 3 runs of 2 s; {cores} cores")
+header = ("givens", "stage", "fast us", "reference us", "ratio", "calls", "ns/call fast", "ns/call ref")
+print("{:>6} {:>14} {:>9} {:>13} {:>7} {:>7} {:>13} {:>12}".format(*header))
+for n in counts:
+    stages = medians(os.path.join(out, f"stages_{n}.json"))
+    for stage in ("BM_Generate", "BM_CandidatePass", "BM_Solve", "BM_Attempt"):
+        fast, ref = stages[f"{stage}/fast"], stages[f"{stage}/reference"]
+        calls = f"{fast['calls']:.0f}" if "calls" in fast else ""
+        per_fast = f"{fast['per_call'] * 1e9:.0f}" if "per_call" in fast else ""
+        per_ref = f"{ref['per_call'] * 1e9:.0f}" if "per_call" in ref else ""
+        print(f"{n:>6} {stage[3:]:>14} {micro(fast):>9.2f} {micro(ref):>13.2f} "
+              f"{micro(ref) / micro(fast):>6.1f}x {calls:>7} {per_fast:>13} {per_ref:>12}")
+    race = medians(os.path.join(out, f"race_{n}.json"))
+    race_rate = next(iter(race.values()))["attempts_per_s"]
+    lone = lone_total(n)
+    print(f"{n:>6} {'race':>14} 30 workers {race_rate:,.0f}/s; {cores} lone processes "
+          f"{lone:,.0f}/s; race/lone {race_rate / lone:.1%}")
