@@ -7,17 +7,15 @@
 // after its last candidate, so that a call that runs to its end leaves the
 // grid as it found it.
 //
-// The search keeps, on its own stack, the digits held by every cell's row,
-// column and box, from which a cell's candidates and their count follow in a
-// few operations; counting all 81 cells at once in vector registers makes the
-// choice of the next cell cheap. So the search needs no candidate list of
-// its own and writes none while it runs, which is what makes it fast. The
-// tables still end as if every empty peer's list had been refreshed at every
-// step: a search that runs to its end leaves the lists of the empty cells as
-// they were, and after a verdict of 2 each cell's list is the one it had when
-// it was chosen, as the search writes it on its way out. A placed digit is
-// never held in its units already (it came from the cell's candidates), so
-// placing sets its bit and clearing removes it without counting.
+// The search keeps, on its own stack, the digits held by each cell's row,
+// column and box; a cell's candidates and their count follow from those in a
+// few operations, and all 81 counts at once in vector registers. So it reads
+// and writes no candidate list while it runs, and the tables still end as if
+// every empty peer's list had been refreshed at every step: a search that
+// runs to its end leaves the lists of the empty cells as they were, and after
+// a verdict of 2 (the grid full) each cell gets the list it had when it was
+// chosen. A placed digit is never held in its units already (it came from
+// the cell's candidates), so placing and clearing both flip its bit.
 #include "construct/solver.h"
 
 #include <array>
