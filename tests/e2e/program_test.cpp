@@ -1,10 +1,10 @@
 // Runs the real programs in fresh directories and judges what they leave.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <vector>
@@ -61,16 +61,20 @@ struct ResultFile {
 
 ResultFile parse_result(const std::string &bytes) {
     ResultFile result;
-    static const std::regex LINE("(-?[0-9]+),\n");
     std::vector<int> values;
-    auto begin = bytes.begin();
-    std::smatch match;
-    while (begin != bytes.end() && std::regex_search(begin, bytes.end(), match, LINE,
-                                                     std::regex_constants::match_continuous)) {
-        values.push_back(std::stoi(match[1].str()));
-        begin = match[0].second;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        // One line: an optional minus, digits, a comma, a line feed.
+        size_t end = at + (bytes[at] == '-');
+        const size_t digits = end;
+        while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
+            ++end;
+        if (end == digits || bytes.compare(end, 2, ",\n") != 0)
+            return result;
+        values.push_back(std::stoi(bytes.substr(at, end - at)));
+        at = end + 2;
     }
-    if (begin != bytes.end() || values.size() != 162)
+    if (values.size() != 162)
         return result;
     std::copy(values.begin(), values.begin() + 81, result.puzzle.begin());
     std::copy(values.begin() + 81, values.end(), result.solution.begin());
@@ -95,16 +99,24 @@ sudoku::Grid expect_unique_result(const std::string &bytes, int given_count) {
     return result.puzzle;
 }
 
+// The seconds as the stream prints a double: digits, maybe a fraction, maybe an exponent.
+bool is_default_double(const std::string &text) {
+    char *end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) &&
+           end == text.c_str() + text.size();
+}
+
+// Output that is start, then seconds, then tail; false otherwise.
+bool matches_report(const std::string &out, const std::string &start, const std::string &tail) {
+    return out.size() > start.size() + tail.size() && out.compare(0, start.size(), start) == 0 &&
+           out.compare(out.size() - tail.size(), tail.size(), tail) == 0 &&
+           is_default_double(out.substr(start.size(), out.size() - start.size() - tail.size()));
+}
+
 // The two report lines, byte for byte but for the seconds.
 void expect_report(const std::string &out) {
-    const std::string start = TIME_TAKEN;
-    const std::string tail = SECONDS + "\n" + PROJECT_END + "\n";
-    ASSERT_GE(out.size(), start.size() + tail.size());
-    EXPECT_EQ(out.substr(0, start.size()), start);
-    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
-    const std::string seconds = out.substr(start.size(), out.size() - start.size() - tail.size());
-    EXPECT_TRUE(std::regex_match(seconds, std::regex("[0-9]+(\\.[0-9]+)?(e[+-][0-9]+)?")))
-        << seconds;
+    EXPECT_TRUE(matches_report(out, TIME_TAKEN, SECONDS + "\n" + PROJECT_END + "\n")) << out;
 }
 
 class ProgramTest : public InDirectory, public ::testing::WithParamInterface<int> {};
@@ -148,8 +160,7 @@ TEST_F(RunsTest, TerminalShowsTheTextAsUtf8) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     // A terminal turns each line end into a carriage return and a line feed.
     EXPECT_TRUE(
-        std::regex_match(run.out, std::regex("数独を解くのにかかった時間は[0-9.e+-]+秒です。\r\n"
-                                             "プロジェクト終了\r\n")))
+        matches_report(run.out, "数独を解くのにかかった時間は", "秒です。\r\nプロジェクト終了\r\n"))
         << run.out;
 }
 
