@@ -1,6 +1,10 @@
 // The worker loop on the calling thread: its stop, its win, its seed.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
+
+#include "platform/thread.h"
 #include "run/worker.h"
 #include "slot_fixture.h"
 
@@ -28,10 +32,10 @@ TEST_F(WorkerTest, EndedRaceReturnsWithoutTouchingTheSlot) {
     EXPECT_EQ(winner.load(), 0);
 }
 
-// A lone worker races until it wins; quick only where unique puzzles are common.
+// A lone worker races until it wins. A fixed seed keeps the length of the
+// race the same from run to run.
 TEST_F(WorkerTest, LoneWorkerPublishesAUniquePuzzle) {
-    if (GIVEN_COUNT < 30)
-        GTEST_SKIP() << "unique puzzles with few givens take a lone worker too long";
+    seed = 20261222;
     int32_t id = 7;
     worker_main(&id);
     EXPECT_EQ(running.load(), 0);
@@ -49,11 +53,38 @@ TEST_F(WorkerTest, LoneWorkerPublishesAUniquePuzzle) {
     EXPECT_EQ(sudoku::count_solutions(puzzle), 1);
 }
 
+void run_worker_then_flag(void *arg) {
+    auto *done = static_cast<std::atomic<bool> *>(arg);
+    int32_t id = 11;
+    worker_main(&id);
+    done->store(true);
+}
+
+// The race ending under a worker in full flight: it must leave at its next
+// poll, whatever stage it is in, and a publication is only ever a real win.
+TEST_F(WorkerTest, ClearedFlagEndsARunningWorkerPromptly) {
+    seed = 77;
+    // Static: a worker that overstays a failed test still has it to write to.
+    static std::atomic<bool> done;
+    done.store(false);
+    ASSERT_TRUE(start_thread<run_worker_then_flag>(&done));
+    const timespec pause{0, 5000000};
+    nanosleep(&pause, nullptr);
+    running.store(0);
+    for (int waited_ms = 0; !done.load() && waited_ms < 10000; ++waited_ms) {
+        const timespec tick{0, 1000000};
+        nanosleep(&tick, nullptr);
+    }
+    ASSERT_TRUE(done.load()) << "the worker did not stop";
+    EXPECT_TRUE(winner.load() == 0 || solution_count[11] == 1);
+}
+
 // Worker id k draws from the stream seeded with seed - 19 k, wrapping at both
 // ends of the 32-bit range: the same stream through two ids gives the same puzzle.
 TEST_F(WorkerTest, SeedsStepBackByNineteenPerWorkerAndWrap) {
-    if (GIVEN_COUNT < 30)
-        GTEST_SKIP() << "unique puzzles with few givens take a lone worker too long";
+    // Six races: too long where unique puzzles are rarest.
+    if (GIVEN_COUNT < 26)
+        GTEST_SKIP() << "unique puzzles with 24 givens make six lone races too long";
     struct Case {
         int32_t base_seed;
         int32_t id;
