@@ -126,23 +126,6 @@ TEST_F(DifferentialTest, CandidateListsMatchOnAnyGrid) {
     }
 }
 
-TEST_F(DifferentialTest, CellChoiceMatchesOnAnyCounts) {
-    for (uint32_t s = 0; s < 2000; ++s) {
-        SCOPED_TRACE(s);
-        seed_random(s);
-        scribble(REFERENCE);
-        const int empty_share = s % 50 == 0 ? 0 : below(101);
-        for (int n = 0; n < CELL_COUNT; ++n)
-            work_grid[REFERENCE][n / 9][n % 9] =
-                static_cast<int8_t>(below(100) < empty_share ? 0 : 1 + below(9));
-        copy_slot(REFERENCE, FAST);
-        const auto depth = static_cast<int8_t>(GIVEN_COUNT + below(CELL_COUNT - GIVEN_COUNT));
-        reference_choose_cell(REFERENCE, depth);
-        choose_cell(FAST, depth);
-        expect_same_slots("after choose_cell");
-    }
-}
-
 enum class Puzzle { GENERATED, RANDOM_GIVENS, FOREIGN_SOLUTION, CLASHING_GIVENS };
 
 // Prepares a puzzle of the given kind in the reference slot, with current

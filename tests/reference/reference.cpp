@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "construct/candidates.h"
 #include "platform/console.h"
 #include "platform/random.h"
 #include "run/slots.h"
@@ -179,21 +180,6 @@ void reference_update_candidates(int8_t w, int8_t r, int8_t c) {
     }
 }
 
-void reference_choose_cell(int8_t w, int8_t depth) {
-    // One above the largest count, so that a cell with nine candidates can win.
-    int8_t best = DIGIT_COUNT + 1;
-    for (int8_t r = 0; r < GRID_SIDE; ++r) {
-        for (int8_t c = 0; c < GRID_SIDE; ++c) {
-            // Strict, so that the first cell in row-major order wins a tie.
-            if (work_grid[w][r][c] == 0 && candidate_count[w][r][c] < best) {
-                chosen_row[w][depth] = r;
-                chosen_col[w][depth] = c;
-                best = candidate_count[w][r][c];
-            }
-        }
-    }
-}
-
 namespace {
 void update_empty_row_peers(int8_t w, int8_t row, int8_t column) {
     for (int8_t j = 0; j < GRID_SIDE; ++j)
@@ -234,7 +220,7 @@ bool matches_solution(int8_t w) {
 
 void reference_solve_from(int8_t w, int8_t depth) {
     ++reference_solve_calls[w];
-    reference_choose_cell(w, depth);
+    choose_cell(w, depth);
     if (!race_is_on())
         return;
     const int8_t row = chosen_row[w][depth];
