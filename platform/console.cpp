@@ -1,7 +1,9 @@
 // Console output through the C library: iconv for the terminal, plain bytes otherwise.
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -39,16 +41,19 @@ void write_console_line(std::string_view shift_jis) {
 }
 
 void report_error(std::string_view what, int error_number) {
-    std::string line = program_invocation_short_name;
-    line += ": ";
-    line += what;
-    if (error_number != 0) {
-        line += ": ";
-        line += std::strerror(error_number);
-    }
-    line += '\n';
+    // A fixed buffer, not a string: this also reports running out of memory.
+    char line[1024];
+    const int length =
+        error_number != 0
+            ? std::snprintf(line, sizeof line, "%s: %.*s: %s\n", program_invocation_short_name,
+                            static_cast<int>(what.size()), what.data(), std::strerror(error_number))
+            : std::snprintf(line, sizeof line, "%s: %.*s\n", program_invocation_short_name,
+                            static_cast<int>(what.size()), what.data());
+    if (length <= 0)
+        return;
     // One write, so that a message from a worker thread is never interleaved.
-    const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    const size_t size = std::min(static_cast<size_t>(length), sizeof line - 1);
+    const ssize_t ignored = write(STDERR_FILENO, line, size);
     (void)ignored;
 }
 
