@@ -1,7 +1,39 @@
 // Candidate lists from digit masks and the table of every list; the cell choice.
 #include "construct/candidates.h"
 
+#include <array>
+#include <cstring>
+
 #include "run/slots.h"
+
+namespace {
+// A list and its count exactly as crossing out and packing leave them: the
+// candidates packed at the front, entry i past the count still i + 1 or 0.
+struct PackedList {
+    int8_t list[DIGIT_COUNT];
+    int8_t count;
+};
+
+constexpr std::array<PackedList, ALL_DIGITS + 1> make_lists() {
+    std::array<PackedList, ALL_DIGITS + 1> lists{};
+    for (int allowed = 0; allowed <= ALL_DIGITS; ++allowed) {
+        PackedList &packed = lists[static_cast<size_t>(allowed)];
+        for (int i = 0; i < DIGIT_COUNT; ++i)
+            packed.list[i] = static_cast<int8_t>((allowed >> i & 1) != 0 ? i + 1 : 0);
+        for (int i = 0; i < DIGIT_COUNT; ++i)
+            if (packed.list[i] > 0)
+                packed.list[packed.count++] = packed.list[i];
+    }
+    return lists;
+}
+constexpr std::array<PackedList, ALL_DIGITS + 1> LISTS = make_lists();
+} // namespace
+
+void store_list(int8_t list[], int8_t &count, uint16_t allowed) {
+    const PackedList &packed = LISTS[allowed & ALL_DIGITS];
+    std::memcpy(list, packed.list, DIGIT_COUNT);
+    count = packed.count;
+}
 
 void update_candidates(int8_t w, int8_t r, int8_t c) {
     uint16_t held = 0;
