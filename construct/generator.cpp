@@ -50,13 +50,14 @@ constexpr std::array<int8_t, ALL_DRAWN + 1> SET_SIZE = make_sizes();
 // digits have come. The draws are part of the stream's contract, so their
 // number and order must not change. Each draw is stored at the count of
 // digits drawn before it, so a repeat is overwritten by the next new digit,
-// and nothing branches on a repeat.
+// and nothing branches on a repeat. The set is a full word: a 16-bit one
+// costs a widening per draw.
 void draw_digit_order(int8_t e[DIGIT_COUNT]) {
-    uint16_t drawn = 0;
+    uint32_t drawn = 0;
     do {
         const int8_t d = random_digit();
         e[SET_SIZE[drawn]] = d;
-        drawn |= bit(d);
+        drawn |= 1u << d;
     } while (drawn != ALL_DRAWN);
 }
 
