@@ -50,6 +50,7 @@ bool write_and_close(std::FILE *file, int8_t winning_slot) {
     return written && closed;
 }
 
+// Removes the new file, if there is one, and reports what failed with errno's text.
 bool fail(const char *what, const std::string &temporary) {
     const int error = errno;
     if (!temporary.empty())
