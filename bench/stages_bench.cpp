@@ -188,12 +188,7 @@ BENCHMARK_CAPTURE(BM_Solve, fast, &FAST);
 BENCHMARK_CAPTURE(BM_Solve, reference, &REFERENCE);
 BENCHMARK_CAPTURE(BM_Attempt, fast, &FAST);
 BENCHMARK_CAPTURE(BM_Attempt, reference, &REFERENCE);
-BENCHMARK(BM_Race)
-    ->Args({2000, WORKER_COUNT})
-    ->Args({2000, 15})
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Race)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoneWorker)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -200,8 +200,8 @@ void solve_from(int8_t w, int8_t depth) {
         column[units.column] |= bit;
         box[units.box] |= bit;
     }
-    for (size_t n = 0; n < PADDED_CELLS; ++n)
-        search.filled[n] = FILLED;
+    for (size_t n = CELL_COUNT; n < PADDED_CELLS; ++n)
+        search.filled[n] = FILLED; // padding lanes are never chosen
     for (size_t n = 0; n < CELL_COUNT; ++n) {
         const Units &units = UNITS[n];
         search.row_held[n] = row[units.row];
