@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "platform/thread.h"
 #include "reference.h"
-#include "run/slots.h"
+#include "slots/slots.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ void run_race(benchmark::State &state, int workers) {
         finished.store(0);
         for (int i = 0; i < workers; ++i) {
             tallies[i] = {i, 0};
-            if (!start_thread<race_worker>(&tallies[i]))
+            if (!start_thread(race_worker, &tallies[i]))
                 state.SkipWithError("a worker thread could not start");
         }
         const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000};

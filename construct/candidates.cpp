@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "run/slots.h"
+#include "slots/slots.h"
 
 namespace {
 // A list and its count exactly as crossing out and packing leave them: the

@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run/slots.h"
+#include "slots/slots.h"
 
 constexpr uint16_t ALL_DIGITS = 0x1FF;
 

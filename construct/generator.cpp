@@ -11,7 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/random.h"
-#include "run/slots.h"
+#include "slots/slots.h"
 
 namespace {
 constexpr int8_t STRIDE_COUNT = 13;

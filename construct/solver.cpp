@@ -23,7 +23,7 @@
 #include <emmintrin.h>
 
 #include "construct/candidates.h"
-#include "run/slots.h"
+#include "slots/slots.h"
 
 SlotTable<uint32_t> solve_calls;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/slots.h"
+#include "slots/slots.h"
 
 // Searches every filling of work_grid[w] depth-first, filling next the empty
 // cell with the fewest candidates, and compares each complete filling with

@@ -1,16 +1,12 @@
-// The result file and the console report.
+// The result file and the console report, formatted in fixed buffers: running
+// out of memory must not stop the results from going out.
 #include "output/report.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/console.h"
-#include "run/slots.h"
+#include "platform/file.h"
+#include "slots/slots.h"
 
 namespace {
 // Stored as Shift_JIS bytes: "the time it took to solve the sudoku is", "seconds",
@@ -21,67 +17,47 @@ constexpr char SECONDS_TEXT[] = "\x95\x62\x82\xc5\x82\xb7\x81\x42";
 constexpr char PROJECT_END_TEXT[] = "\x83\x76\x83\x8d\x83\x57\x83\x46\x83\x4e\x83\x67\x8f\x49"
                                     "\x97\xb9";
 
-// False as soon as one line fails; errno says why.
-bool print_grid(std::FILE *file, const int8_t grid[GRID_SIDE][GRID_SIDE]) {
-    for (int8_t r = 0; r < GRID_SIDE; ++r)
-        for (int8_t c = 0; c < GRID_SIDE; ++c)
-            if (std::fprintf(file, "%d,\n", grid[r][c]) < 0)
-                return false;
-    return true;
+constexpr int RESULT_LINES = 2 * CELL_COUNT;
+constexpr size_t LINE_CAPACITY = 8; // "-128,\n" is the longest a byte can print
+constexpr char STANDARD_OUTPUT_FAILURE[] = "cannot write to standard output";
+
+// Appends the grid row-major, one "%d,\n" line per cell; returns the new length.
+size_t print_grid(char *text, size_t length, const int8_t grid[GRID_SIDE][GRID_SIDE]) {
+    for (int8_t r = 0; r < GRID_SIDE; ++r) {
+        for (int8_t c = 0; c < GRID_SIDE; ++c) {
+            const int written = std::snprintf(text + length, LINE_CAPACITY, "%d,\n", grid[r][c]);
+            length += static_cast<size_t>(written);
+        }
+    }
+    return length;
 }
 
-// The mode a plain create would give: 0666 less the umask. umask can only be
-// read by setting it, so it is put straight back; no thread creates files.
-mode_t plain_create_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
-// Fills the new file and closes it, every step checked; false leaves errno set.
-bool write_and_close(std::FILE *file, int8_t winning_slot) {
-    const bool written = print_grid(file, puzzle_grid[winning_slot]) &&
-                         print_grid(file, solution_grid[winning_slot]) && std::fflush(file) == 0 &&
-                         fchmod(fileno(file), plain_create_mode()) == 0 && fsync(fileno(file)) == 0;
-    const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written)
-        errno = error;
-    return written && closed;
-}
-
-// Removes the new file, if there is one, and reports what failed with errno's text.
-bool fail(const char *what, const std::string &temporary) {
-    const int error = errno;
-    if (!temporary.empty())
-        unlink(temporary.c_str());
-    report_error(std::string(what) + " " + RESULT_FILE_NAME, error);
-    return false;
+bool print_line(const char *shift_jis) {
+    const int error = write_console_line(shift_jis);
+    if (error != 0)
+        report_error(STANDARD_OUTPUT_FAILURE, error);
+    return error == 0;
 }
 } // namespace
 
 bool write_result_file(int8_t winning_slot) {
-    std::string temporary = std::string(RESULT_FILE_NAME) + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
-        return fail("cannot create a new file for", "");
-    std::FILE *file = fdopen(descriptor, "w");
-    if (file == nullptr) {
-        const int error = errno;
-        close(descriptor);
-        errno = error;
-        return fail("cannot write", temporary);
-    }
-    if (!write_and_close(file, winning_slot))
-        return fail("cannot write", temporary);
-    if (std::rename(temporary.c_str(), RESULT_FILE_NAME) != 0)
-        return fail("cannot replace", temporary);
-    return true;
+    char text[RESULT_LINES * LINE_CAPACITY];
+    size_t length = print_grid(text, 0, puzzle_grid[winning_slot]);
+    length = print_grid(text, length, solution_grid[winning_slot]);
+    return replace_file(RESULT_FILE_NAME, std::string_view(text, length));
 }
 
-void print_report(double seconds) {
-    std::ostringstream line;
-    line << TIME_TAKEN_TEXT << seconds << SECONDS_TEXT;
-    write_console_line(line.str());
-    write_console_line(PROJECT_END_TEXT);
+bool print_report(double seconds) {
+    // %g is the stream's default for a double: six significant digits,
+    // trailing zeros dropped, an exponent for very large or small values.
+    char line[sizeof TIME_TAKEN_TEXT + sizeof SECONDS_TEXT + 32];
+    std::snprintf(line, sizeof line, "%s%g%s", TIME_TAKEN_TEXT, seconds, SECONDS_TEXT);
+    return print_line(line) && print_line(PROJECT_END_TEXT);
+}
+
+bool end_report() {
+    const int error = close_console();
+    if (error != 0)
+        report_error(STANDARD_OUTPUT_FAILURE, error);
+    return error == 0;
 }

@@ -13,5 +13,10 @@ constexpr const char RESULT_FILE_NAME[] = "a.csv";
 // standard error, when any step failed; an earlier "a.csv" is then untouched.
 bool write_result_file(int8_t winning_slot);
 
-// Prints the elapsed seconds and the closing line on standard output.
-void print_report(double seconds);
+// Prints the elapsed seconds and the closing line on standard output. False,
+// after one line on standard error, when a line could not be written.
+bool print_report(double seconds);
+
+// Closes standard output once the report is out; false, after one line on
+// standard error, when what was written could not be delivered.
+bool end_report();

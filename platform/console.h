@@ -2,20 +2,32 @@
 // messages on standard error.
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
-// The same text as UTF-8, or the bytes unchanged when they are not valid Shift_JIS.
-std::string shift_jis_to_utf8(std::string_view shift_jis);
+// UTF-8 bytes one Shift_JIS byte can take at most: a one-byte half-width
+// katakana becomes three.
+constexpr size_t UTF8_PER_SHIFT_JIS_BYTE = 3;
 
-// Writes the line and a newline to standard output, then flushes. The bytes go
-// out unchanged into a pipe or a file; a terminal gets them as UTF-8, which is
-// what a Linux terminal shows.
-void write_console_line(std::string_view shift_jis);
+// Writes the text as UTF-8 into utf8, which holds capacity bytes, and returns
+// its length; when the text is not valid Shift_JIS or does not fit, copies
+// the bytes unchanged (as far as they fit) instead. capacity of
+// UTF8_PER_SHIFT_JIS_BYTE per input byte always fits.
+size_t shift_jis_to_utf8(std::string_view shift_jis, char *utf8, size_t capacity);
+
+// Writes the line and the platform's line end to standard output. A pipe or a
+// file gets the bytes unchanged; a terminal gets them in the form it shows.
+// 0 when all of it went out, otherwise the system's code for the failure,
+// as report_error takes it.
+int write_console_line(std::string_view shift_jis);
+
+// Closes standard output, so that a failure the system reports only then is
+// seen too. 0, or the system's code for the failure.
+int close_console();
 
 // One line on standard error: the program's name, what failed and, when
-// error_number is not 0, the system's text for it.
-void report_error(std::string_view what, int error_number = 0);
+// error_code is not 0, the system's text for that code.
+void report_error(std::string_view what, int error_code = 0);
 
 // Reports what failed and ends the process at once with status 1, from any
 // thread; used where nothing has been written that could be lost.

@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/thread.h"
-#include "run/slots.h"
 #include "run/worker.h"
+#include "slots/slots.h"
 
 namespace {
 constexpr double MS_PER_SECOND = 1000.0;
@@ -20,7 +20,7 @@ int main() {
     int8_t started = 0;
     for (int8_t i = 0; i < WORKER_COUNT; ++i) {
         ii[i] = i;
-        if (start_thread<worker_main>(&ii[i]))
+        if (start_thread(worker_main, &ii[i]))
             ++started;
     }
     if (started == 0) {
@@ -38,6 +38,7 @@ int main() {
     const auto elapsed =
         static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
     // The report appears even when the file failed; the status tells a script which.
-    print_report(static_cast<double>(elapsed) / MS_PER_SECOND);
-    return written ? EXIT_SUCCESS : EXIT_FAILURE;
+    const bool reported = print_report(static_cast<double>(elapsed) / MS_PER_SECOND);
+    const bool delivered = end_report();
+    return written && reported && delivered ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -5,7 +5,7 @@
 #include "construct/generator.h"
 #include "construct/solver.h"
 #include "platform/random.h"
-#include "run/slots.h"
+#include "slots/slots.h"
 
 namespace {
 constexpr uint32_t SEED_STEP = 19; // worker seeds are seed, seed - 19, seed - 38, ...

@@ -85,7 +85,7 @@ TEST_F(ReportTest, PrintsSecondsInDefaultStreamFormat) {
     for (const Case &test : cases) {
         SCOPED_TRACE(test.shown);
         testing::internal::CaptureStdout();
-        print_report(test.seconds);
+        EXPECT_TRUE(print_report(test.seconds));
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   TIME_TAKEN + test.shown + SECONDS + "\n" + PROJECT_END + "\n");
     }

@@ -10,6 +10,12 @@
 
 namespace {
 
+std::string to_utf8(const std::string &shift_jis) {
+    std::string utf8(shift_jis.size() * UTF8_PER_SHIFT_JIS_BYTE, '\0');
+    utf8.resize(shift_jis_to_utf8(shift_jis, utf8.data(), utf8.size()));
+    return utf8;
+}
+
 void seed_and_draw_elsewhere(void *done) {
     seed_random(7);
     next_random();
@@ -31,7 +37,7 @@ TEST(ConsoleTest, ShowsShiftJisTextAsUtf8) {
         {"bad\x82", "bad\x82"},
     };
     for (const Case &test : cases)
-        EXPECT_EQ(shift_jis_to_utf8(test.shift_jis), test.utf8);
+        EXPECT_EQ(to_utf8(test.shift_jis), test.utf8);
 }
 
 TEST(ClockTest, SeedsReadAMomentApartDiffer) {
@@ -61,7 +67,7 @@ TEST(RandomTest, StreamIsRepeatableNonNegativeAndPerThread) {
     next_random();
     // Seeding another thread must not move this thread's stream.
     std::atomic<bool> done{false};
-    ASSERT_TRUE(start_thread<seed_and_draw_elsewhere>(&done));
+    ASSERT_TRUE(start_thread(seed_and_draw_elsewhere, &done));
     while (!done.load()) {
     }
     for (size_t i = 1; i < first.size(); ++i)

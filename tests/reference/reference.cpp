@@ -8,7 +8,7 @@
 #include "construct/candidates.h"
 #include "platform/console.h"
 #include "platform/random.h"
-#include "run/slots.h"
+#include "slots/slots.h"
 
 uint32_t reference_solve_calls[WORKER_COUNT];
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "run/slots.h"
+#include "slots/slots.h"
 
 void reference_fill_cell(int8_t w, int8_t cell);
 bool reference_pick_givens(int8_t w);

@@ -67,7 +67,7 @@ TEST_F(WorkerTest, ClearedFlagEndsARunningWorkerPromptly) {
     // Static: a worker that overstays a failed test still has it to write to.
     static std::atomic<bool> done;
     done.store(false);
-    ASSERT_TRUE(start_thread<run_worker_then_flag>(&done));
+    ASSERT_TRUE(start_thread(run_worker_then_flag, &done));
     const timespec pause{0, 5000000};
     nanosleep(&pause, nullptr);
     running.store(0);

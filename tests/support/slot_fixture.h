@@ -5,7 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "run/slots.h"
+#include "slots/slots.h"
 #include "sudoku.h"
 
 inline void clear_all_tables() {

@@ -1,5 +1,5 @@
 // The slot tables, the run-wide variables and the start-up seed.
-#include "run/slots.h"
+#include "slots/slots.h"
 
 #include "platform/clock.h"
 
