@@ -132,8 +132,13 @@ bool pick_givens(int8_t w) {
 
 bool place_givens(int8_t w, int8_t start, int8_t stride) {
     auto *position = static_cast<int8_t *>(std::calloc(GIVEN_COUNT, sizeof(int8_t)));
-    if (position == nullptr)
+    if (position == nullptr) {
+        // Once the race is won nothing of this attempt matters: main may be
+        // writing the result, which ending the process now would cut short.
+        if (!race_is_on())
+            return false;
         exit_with_error("cannot allocate the list of given positions");
+    }
     for (int8_t g = 0; g < GIVEN_COUNT; ++g)
         position[g] = static_cast<int8_t>((start + g * stride) % CELL_COUNT);
     // The positions are distinct, so copying them in list order places the

@@ -17,6 +17,7 @@ bool pick_givens(int8_t w);
 // Copies the GIVEN_COUNT cells start, start + stride, ... (mod 81) of
 // solution_grid[w] into work_grid[w] and puzzle_grid[w]; the other cells are
 // left alone. stride must be coprime with 81. False, with some givens copied,
-// when the race ended part way. Ends the process if the position list cannot
-// be allocated.
+// when the race ended part way, or when the position list cannot be
+// allocated after the race is over. Ends the process if the position list
+// cannot be allocated while the race is on.
 bool place_givens(int8_t w, int8_t start, int8_t stride);

@@ -30,5 +30,6 @@ int close_console();
 void report_error(std::string_view what, int error_code = 0);
 
 // Reports what failed and ends the process at once with status 1, from any
-// thread; used where nothing has been written that could be lost.
+// thread; used where nothing has been written that could be lost. Threads
+// failing together give one message.
 [[noreturn]] void exit_with_error(std::string_view what);

@@ -38,7 +38,8 @@ int main() {
     const auto elapsed =
         static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
     // The report appears even when the file failed; the status tells a script which.
-    const bool reported = print_report(static_cast<double>(elapsed) / MS_PER_SECOND);
-    const bool delivered = end_report();
-    return written && reported && delivered ? EXIT_SUCCESS : EXIT_FAILURE;
+    // Closed only after a good report: one failure gets one message.
+    const bool reported =
+        print_report(static_cast<double>(elapsed) / MS_PER_SECOND) && end_report();
+    return written && reported ? EXIT_SUCCESS : EXIT_FAILURE;
 }

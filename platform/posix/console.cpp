@@ -3,7 +3,9 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,9 @@ size_t shift_jis_to_utf8(std::string_view shift_jis, char *utf8, size_t capacity
 }
 
 int write_console_line(std::string_view shift_jis) {
+    // Standard output sent to a file under a size limit must fail the write
+    // with EFBIG, which is reported, instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
     char line[LINE_CAPACITY * UTF8_PER_SHIFT_JIS_BYTE + 1];
     size_t size = 0;
     if (isatty(STDOUT_FILENO))
@@ -86,6 +91,13 @@ void report_error(std::string_view what, int error_code) {
 }
 
 void exit_with_error(std::string_view what) {
+    // One message however many workers fail at once: the first reports and
+    // ends the process, the others wait for that.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true, std::memory_order_relaxed)) {
+        for (;;)
+            pause();
+    }
     report_error(what);
     // _Exit, not exit: other workers are still running, and destroying the
     // program's statics under them would be a race.

@@ -1,4 +1,5 @@
 // Runs the real programs in fresh directories and judges what they leave.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -6,9 +7,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <vector>
 
+#include "host.h"
 #include "process.h"
 #include "sudoku.h"
 
@@ -154,8 +155,10 @@ TEST_F(RunsTest, BackToBackRunsGiveDifferentPuzzles) {
 }
 
 TEST_F(RunsTest, TerminalShowsTheTextAsUtf8) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
     RunOptions options;
-    options.terminal = true;
+    options.output = Output::TERMINAL;
     const RunResult run = run_program(program(name), directory, options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     // A terminal turns each line end into a carriage return and a line feed.
@@ -179,12 +182,45 @@ TEST_F(RunsTest, WorkersThatStartWinWithoutTheOthers) {
     expect_unique_result(read_file(file("a.csv")), 30);
 }
 
-TEST_F(RunsTest, FailedAllocationIsReportedNotWrittenThrough) {
-    const RunResult run = run_program(failing_program("masugen30_no_memory"), directory);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.err.find("cannot allocate"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(entries().empty());
+// Memory running out from the n-th allocation of one kind on, at each place
+// on the way to the result. Only a worker that cannot start is no failure, as
+// the others race on without it. (A list that cannot be allocated once the
+// race is over is the generator test's: here a race is too short to aim at.)
+TEST_F(RunsTest, RunningOutOfMemoryIsReportedAndKeepsTheEarlierFile) {
+    struct Case {
+        const char *setting;
+        int exit_status;
+        const char *message; // the one line on standard error after the program's name, if any
+    };
+    const Case cases[] = {
+        // The first record of a thread start: no worker at all.
+        {"MASUGEN_FAIL_NEW=1", 1, "no worker thread could be started"},
+        // The eleventh: ten workers race and win.
+        {"MASUGEN_FAIL_NEW=11", 0, nullptr},
+        // The first list of given positions: the race is on, nobody can have
+        // won yet, and every worker meets the failure.
+        {"MASUGEN_FAIL_CALLOC=1", 1, "cannot allocate the list of given positions"},
+    };
+    const std::string program_name = "masugen30_short_of_memory";
+    const std::string earlier = "an earlier puzzle\n";
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.setting);
+        { std::ofstream(file("a.csv")) << earlier; }
+        RunOptions options;
+        options.environment = {test.setting};
+        const RunResult run = run_program(failing_program(program_name), directory, options);
+        EXPECT_EQ(run.exit_status, test.exit_status) << run.err;
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.err, test.message ? program_name + ": " + test.message + "\n" : "");
+        if (test.exit_status == 0) {
+            expect_report(run.out);
+            expect_unique_result(read_file(file("a.csv")), 30);
+        } else {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(read_file(file("a.csv")), earlier);
+        }
+        EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+    }
 }
 
 // By hand only: every program, SOAK_RUNS times each (50 by default), every
@@ -220,7 +256,7 @@ TEST_F(InDirectory, DISABLED_SoakEveryProgram) {
 class ResultFileTest : public RunsTest {};
 
 TEST_F(ResultFileTest, DirectoryInTheWayFailsLoudlyAndIsLeftAlone) {
-    ASSERT_EQ(mkdir(file("a.csv").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(file("a.csv")));
     { std::ofstream(file("a.csv/inside")) << "kept\n"; }
     const RunResult run = run_program(program(name), directory);
     EXPECT_EQ(run.exit_status, 1);
@@ -232,7 +268,10 @@ TEST_F(ResultFileTest, DirectoryInTheWayFailsLoudlyAndIsLeftAlone) {
     EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
 }
 
+// The limit leaves SIGXFSZ at its default, as a shell's ulimit -f does.
 TEST_F(ResultFileTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
     const std::string earlier = "an earlier puzzle\n";
     { std::ofstream(file("a.csv")) << earlier; }
     for (long limit : {0L, 100L, 485L}) {
@@ -249,6 +288,8 @@ TEST_F(ResultFileTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
 }
 
 TEST_F(ResultFileTest, NewFileGetsThePlainCreateMode) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
     struct Case {
         int umask_bits;
         std::filesystem::perms mode;
@@ -262,6 +303,7 @@ TEST_F(ResultFileTest, NewFileGetsThePlainCreateMode) {
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.umask_bits);
+        std::filesystem::remove(file("a.csv"));
         RunOptions options;
         options.umask_bits = test.umask_bits;
         const RunResult run = run_program(program(name), directory, options);
@@ -269,6 +311,178 @@ TEST_F(ResultFileTest, NewFileGetsThePlainCreateMode) {
         EXPECT_EQ(std::filesystem::status(file("a.csv")).permissions(), test.mode);
         EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
     }
+}
+
+std::filesystem::perms mode_bits(int octal) {
+    return static_cast<std::filesystem::perms>(octal);
+}
+
+std::filesystem::perms mode_of(const std::string &path) {
+    return std::filesystem::status(path).permissions();
+}
+
+// A report that cannot be delivered: one line on standard error, status 1,
+// and a.csv written all the same, since it goes out first.
+TEST_F(ResultFileTest, StandardOutputThatFailsIsReported) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    struct Case {
+        Output output;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {Output::FULL_DEVICE, "No space left on device"},
+        {Output::CLOSED, "Bad file descriptor"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.reason);
+        RunOptions options;
+        options.output = test.output;
+        const RunResult run = run_program(program(name), directory, options);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, name + ": cannot write to standard output: " + test.reason + "\n");
+        expect_unique_result(read_file(file("a.csv")), given_count);
+        EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+    }
+}
+
+// An existing a.csv passes its mode, and as root its owner and group, to the
+// new file; root may replace even a read-only one.
+TEST_F(ResultFileTest, ExistingFileKeepsItsModeAndOwner) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    struct Case {
+        int mode;
+        bool other_owner; // a.csv belongs to OTHER_OWNER first: needs root
+    };
+    const Case cases[] = {{0600, false}, {0664, false}, {0640, true}, {0444, true}};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::oct << test.mode << " other owner " << test.other_owner);
+        if (test.other_owner && !running_as_root()) {
+            std::printf("skipped: only root can give a file to another owner\n");
+            continue;
+        }
+        { std::ofstream(file("a.csv")) << "an earlier puzzle\n"; }
+        std::filesystem::permissions(file("a.csv"), mode_bits(test.mode));
+        const Owner owner = test.other_owner ? OTHER_OWNER : own_owner();
+        ASSERT_TRUE(set_owner(file("a.csv"), owner));
+        const RunResult run = run_program(program(name), directory);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        expect_unique_result(read_file(file("a.csv")), given_count);
+        EXPECT_EQ(mode_of(file("a.csv")), mode_bits(test.mode));
+        EXPECT_EQ(owner_of(file("a.csv")), owner);
+        EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+    }
+}
+
+// Who may replace a.csv follows who may write it: a user who could not open
+// it for writing gets the message, and the file keeps its bytes.
+TEST_F(ResultFileTest, ReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    // The directory is the user's, so only the file's own protection stops the rename.
+    ASSERT_TRUE(set_owner(directory, unprivileged_owner()));
+    const std::string earlier = "an earlier puzzle\n";
+    { std::ofstream(file("a.csv")) << earlier; }
+    std::filesystem::permissions(file("a.csv"), mode_bits(0444));
+    RunOptions options;
+    options.unprivileged = true;
+    const RunResult run = run_program(program(name), directory, options);
+    if (run.exit_status == HARNESS_FAILED)
+        GTEST_SKIP() << "no program runs as the unprivileged user here: " << run.err;
+    EXPECT_EQ(run.exit_status, 1);
+    expect_report(run.out);
+    EXPECT_EQ(run.err, name + ": cannot write a.csv: Permission denied\n");
+    EXPECT_EQ(read_file(file("a.csv")), earlier);
+    EXPECT_EQ(mode_of(file("a.csv")), mode_bits(0444));
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+}
+
+// a.csv as a symbolic link behaves as opening the link would: the file at the
+// end of the chain gets the puzzle, by a rename in its own directory, and
+// every link stays as it was.
+class LinkTest : public ResultFileTest {
+  protected:
+    void SetUp() override {
+        ResultFileTest::SetUp();
+        elsewhere = make_temporary_directory();
+        ASSERT_FALSE(elsewhere.empty());
+    }
+    void TearDown() override {
+        remove_tree(elsewhere);
+        ResultFileTest::TearDown();
+    }
+    std::vector<std::string> entries_elsewhere() const {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(elsewhere))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string elsewhere;
+};
+
+TEST_F(LinkTest, LinkedFileIsReplacedWhereTheLinkLeads) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    struct Case {
+        const char *name;
+        bool target_exists;
+        bool through_hop; // a.csv leads to "hop" elsewhere, which names the target relatively
+    };
+    const Case cases[] = {
+        {"to an existing file in another directory", true, false},
+        {"to a file that does not exist yet", false, false},
+        {"through a relative link in the other directory", true, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        remove_tree(elsewhere);
+        ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
+        std::filesystem::remove(file("a.csv"));
+        const std::string target = elsewhere + "/puzzle.csv";
+        std::vector<std::string> expected_elsewhere = {"puzzle.csv"};
+        if (test.target_exists) {
+            { std::ofstream(target) << "an earlier puzzle\n"; }
+            std::filesystem::permissions(target, mode_bits(0600));
+        }
+        std::string link_text = target;
+        if (test.through_hop) {
+            std::filesystem::create_symlink("puzzle.csv", elsewhere + "/hop");
+            link_text = elsewhere + "/hop";
+            expected_elsewhere = {"hop", "puzzle.csv"};
+        }
+        std::filesystem::create_symlink(link_text, file("a.csv"));
+        const RunResult run = run_program(program(name), directory);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(file("a.csv")));
+        EXPECT_EQ(std::filesystem::read_symlink(file("a.csv")).string(), link_text);
+        if (test.through_hop) {
+            EXPECT_EQ(std::filesystem::read_symlink(elsewhere + "/hop").string(), "puzzle.csv");
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        expect_unique_result(read_file(target), given_count);
+        EXPECT_EQ(mode_of(target), mode_bits(test.target_exists ? 0600 : 0644));
+        EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+        EXPECT_EQ(entries_elsewhere(), expected_elsewhere);
+    }
+}
+
+// A pipe cannot be replaced by a file: it is opened and written as a plain
+// program would, and one that nobody reads is an error, never a hang.
+TEST_F(LinkTest, PipeNobodyReadsIsAnErrorAndStaysAPipe) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    ASSERT_TRUE(make_fifo(elsewhere + "/pipe"));
+    std::filesystem::create_symlink(elsewhere + "/pipe", file("a.csv"));
+    const RunResult run = run_program(program(name), directory);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, name + ": cannot write a.csv: No such device or address\n");
+    EXPECT_EQ(std::filesystem::status(elsewhere + "/pipe").type(),
+              std::filesystem::file_type::fifo);
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(entries_elsewhere(), std::vector<std::string>{"pipe"});
 }
 
 } // namespace

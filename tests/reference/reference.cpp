@@ -116,8 +116,11 @@ bool reference_pick_givens(int8_t w) {
 
 bool reference_place_givens(int8_t w, int8_t start, int8_t stride) {
     auto *position = static_cast<int8_t *>(std::calloc(GIVEN_COUNT, sizeof(int8_t)));
-    if (position == nullptr)
+    if (position == nullptr) {
+        if (!race_is_on())
+            return false;
         exit_with_error("cannot allocate the list of given positions");
+    }
     for (int8_t g = 0; g < GIVEN_COUNT; ++g)
         position[g] = static_cast<int8_t>((start + g * stride) % CELL_COUNT);
     for (int8_t r = 0; r < GRID_SIDE; ++r) {

@@ -1,11 +1,16 @@
 // Child processes by fork and exec, so that the test never changes its own directory.
 #include "process.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -14,13 +19,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host.h"
+
 namespace {
 
-// Drains both descriptors until each reaches its end.
+// Drains both descriptors until each reaches its end; out_fd may be -1.
 void collect(int out_fd, int err_fd, RunResult &result) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string *sinks[2] = {&result.out, &result.err};
-    int open_count = 2;
+    int open_count = out_fd < 0 ? 1 : 2;
     char buffer[4096];
     while (open_count > 0) {
         if (poll(fds, 2, -1) < 0)
@@ -41,47 +48,104 @@ void collect(int out_fd, int err_fd, RunResult &result) {
     }
 }
 
+// In the child: says on standard error why it could not go on, and ends.
+[[noreturn]] void give_up(const char *what) {
+    char line[256];
+    const int length =
+        std::snprintf(line, sizeof line, "harness: %s: %s\n", what, std::strerror(errno));
+    const ssize_t ignored =
+        write(STDERR_FILENO, line, std::min(sizeof line - 1, static_cast<size_t>(length)));
+    (void)ignored;
+    _exit(HARNESS_FAILED);
+}
+
+// In the child: standard output as the options ask; out_side is the pipe's
+// or terminal's child side, or -1.
+void set_up_output(Output output, int out_side) {
+    if (output == Output::CLOSED) {
+        close(STDOUT_FILENO);
+        return;
+    }
+    if (output == Output::FULL_DEVICE) {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+            give_up("cannot open /dev/full");
+        close(full);
+        return;
+    }
+    dup2(out_side, STDOUT_FILENO);
+}
+
+// In the child, as root: becomes the unprivileged user, groups and all.
+void drop_privileges() {
+    if (geteuid() != 0)
+        return;
+    const Owner nobody = unprivileged_owner();
+    if (setgroups(0, nullptr) != 0 || setgid(nobody.group) != 0 || setuid(nobody.user) != 0)
+        give_up("cannot become the unprivileged user");
+}
+
 } // namespace
 
 RunResult run_program(const std::string &path, const std::string &directory,
                       const RunOptions &options) {
     RunResult result;
-    int out_pipe[2], err_pipe[2];
-    int terminal_side = -1;
-    if (options.terminal) {
-        if (openpty(&out_pipe[0], &terminal_side, nullptr, nullptr, nullptr) != 0)
+    // Arguments and environment are built before the fork: the child only
+    // calls what is safe there.
+    std::string program = path;
+    char *arguments[] = {program.data(), nullptr};
+    std::vector<std::string> settings(options.environment);
+    std::vector<char *> environment;
+    for (char **entry = environ; *entry != nullptr; ++entry)
+        environment.push_back(*entry);
+    for (std::string &setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+
+    const bool drained = options.output == Output::PIPE || options.output == Output::TERMINAL;
+    int out_pipe[2] = {-1, -1}, err_pipe[2];
+    if (options.output == Output::TERMINAL) {
+        if (openpty(&out_pipe[0], &out_pipe[1], nullptr, nullptr, nullptr) != 0)
             return result;
-        out_pipe[1] = terminal_side;
-    } else if (pipe(out_pipe) != 0) {
+    } else if (drained && pipe(out_pipe) != 0) {
         return result;
     }
     if (pipe(err_pipe) != 0)
         return result;
     const pid_t child = fork();
     if (child == 0) {
-        if (options.terminal)
+        if (options.output == Output::TERMINAL)
             setsid();
-        dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
-        close(out_pipe[0]);
-        close(out_pipe[1]);
+        set_up_output(options.output, out_pipe[1]);
+        if (drained) {
+            close(out_pipe[0]);
+            close(out_pipe[1]);
+        }
         close(err_pipe[0]);
         close(err_pipe[1]);
         const int null_input = open("/dev/null", O_RDONLY);
         dup2(null_input, STDIN_FILENO);
+        close(null_input);
         umask(static_cast<mode_t>(options.umask_bits));
+        // Signals as a shell leaves them, whatever the test runner did.
+        signal(SIGXFSZ, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
         if (options.file_size_limit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                                static_cast<rlim_t>(options.file_size_limit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                give_up("cannot set the file-size limit");
         }
+        if (options.unprivileged)
+            drop_privileges();
         if (chdir(directory.c_str()) != 0)
-            _exit(127);
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
+            give_up("cannot enter the directory");
+        execve(program.c_str(), arguments, environment.data());
+        give_up("cannot start the program");
     }
-    close(out_pipe[1]);
+    if (drained)
+        close(out_pipe[1]);
     close(err_pipe[1]);
     collect(out_pipe[0], err_pipe[0], result);
     int status = 0;

@@ -3,12 +3,31 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// Where the child's standard output goes.
+enum class Output {
+    PIPE,        // a pipe the harness drains into RunResult::out
+    TERMINAL,    // a pseudo-terminal, likewise drained (POSIX)
+    FULL_DEVICE, // /dev/full: every write fails with "no space" (POSIX)
+    CLOSED,      // no descriptor at all (POSIX)
+};
 
 struct RunOptions {
-    long file_size_limit = -1; // bytes the child may write to a file; -1 for no limit
-    int umask_bits = 022;
-    bool terminal = false; // standard output is a pseudo-terminal instead of a pipe
+    // Bytes the child may write to a file, -1 for no limit (POSIX). SIGXFSZ is
+    // left at its default, as a shell's ulimit leaves it.
+    long file_size_limit = -1;
+    int umask_bits = 022; // (POSIX)
+    Output output = Output::PIPE;
+    // Runs the child as unprivileged_owner() (host.h): as root, the child
+    // drops to that user before it starts the program.
+    bool unprivileged = false;
+    std::vector<std::string> environment; // "NAME=value" added to the child's environment
 };
+
+// Status the harness's child exits with when it could not set itself up or
+// start the program; its reason is then on RunResult::err.
+constexpr int HARNESS_FAILED = 127;
 
 struct RunResult {
     int exit_status = -1; // -1 unless the child exited normally

@@ -1,0 +1,33 @@
+// Linked with --wrap=calloc and --wrap=_ZnwmRKSt9nothrow_t (the no-throw
+// operator new) into test builds: from the n-th call on, with n read from
+// MASUGEN_FAIL_CALLOC or MASUGEN_FAIL_NEW, every call of that kind fails, as
+// when memory has run out; without the setting every call goes through.
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+extern "C" void *__real_calloc(size_t count, size_t size);
+extern "C" void *__real__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t &tag);
+
+namespace {
+std::atomic<long> calloc_calls{0};
+std::atomic<long> new_calls{0};
+
+// Counts the call and tells whether it is one that must fail. The setting is
+// read at every call, so a test may set it just before the call it aims at.
+bool must_fail(const char *setting, std::atomic<long> &calls) {
+    const long call = calls.fetch_add(1, std::memory_order_relaxed) + 1;
+    const char *from = std::getenv(setting);
+    return from != nullptr && call >= std::atol(from);
+}
+} // namespace
+
+extern "C" void *__wrap_calloc(size_t count, size_t size) {
+    return must_fail("MASUGEN_FAIL_CALLOC", calloc_calls) ? nullptr : __real_calloc(count, size);
+}
+
+extern "C" void *__wrap__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t &tag) {
+    return must_fail("MASUGEN_FAIL_NEW", new_calls) ? nullptr
+                                                    : __real__ZnwmRKSt9nothrow_t(size, tag);
+}

@@ -1,0 +1,35 @@
+// What the machine running the tests lets them set up around a program:
+// owners, special files, and the rights of the user the tests run as.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Why the harness here cannot set up what only POSIX systems have (a umask,
+// a file-size limit, a pseudo-terminal, /dev/full, a closed descriptor,
+// symbolic links, owners, pipes in the file system), or nullptr when it can.
+const char *posix_setup_missing();
+
+// True when the tests run with the rights to give files to any owner.
+bool running_as_root();
+
+struct Owner {
+    unsigned user = 0, group = 0;
+    friend bool operator==(const Owner &, const Owner &) = default;
+    friend std::ostream &operator<<(std::ostream &out, const Owner &owner) {
+        return out << owner.user << ":" << owner.group;
+    }
+};
+// An owner no user of the machine has, for files root hands over.
+constexpr Owner OTHER_OWNER{4242, 4343};
+
+// The owner of the file at path (not following a link); {0, 0} if unknown.
+Owner owner_of(const std::string &path);
+// The owner of files the tests create: the user and group they run as.
+Owner own_owner();
+// Gives the file or directory at path to owner; false when refused.
+bool set_owner(const std::string &path, Owner owner);
+// The user and group that RunOptions::unprivileged runs a program as.
+Owner unprivileged_owner();
+// Makes a named pipe at path; false when that fails.
+bool make_fifo(const std::string &path);

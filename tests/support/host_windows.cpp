@@ -1,0 +1,31 @@
+// Test set-up on Windows: none of the POSIX-only set-ups exist here, and the
+// cases that need them skip.
+#include "host.h"
+
+const char *posix_setup_missing() {
+    return "needs a POSIX host: umask, file-size limits, owners, symbolic links, named pipes";
+}
+
+bool running_as_root() {
+    return false;
+}
+
+Owner owner_of(const std::string &) {
+    return {};
+}
+
+Owner own_owner() {
+    return {};
+}
+
+bool set_owner(const std::string &, Owner) {
+    return false;
+}
+
+Owner unprivileged_owner() {
+    return {};
+}
+
+bool make_fifo(const std::string &) {
+    return false;
+}
