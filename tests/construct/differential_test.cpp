@@ -16,37 +16,43 @@ namespace {
 constexpr int8_t FAST = 3;
 constexpr int8_t REFERENCE = 4; // the neighbour, so that a write past a slot shows too
 
-template <typename Table> void append(std::vector<int8_t> &bytes, const Table &table) {
+// Appends the whole slot w of the table, its cache-line padding included.
+template <typename Table> void append(std::vector<int8_t> &bytes, const Table &table, int8_t w) {
     const size_t end = bytes.size();
-    bytes.resize(end + sizeof table);
-    std::memcpy(bytes.data() + end, &table, sizeof table);
+    bytes.resize(end + sizeof table.slots[w]);
+    std::memcpy(bytes.data() + end, &table.slots[w], sizeof table.slots[w]);
 }
 
-// Every byte of a slot, table after table.
+// Every byte of a slot, table after table, padding and all: a write past a
+// slot's data lands in its padding first.
 std::vector<int8_t> slot_bytes(int8_t w) {
     std::vector<int8_t> bytes;
-    append(bytes, grid_done[w]);
-    append(bytes, solution_count[w]);
-    append(bytes, solution_grid[w]);
-    append(bytes, work_grid[w]);
-    append(bytes, puzzle_grid[w]);
-    append(bytes, candidates[w]);
-    append(bytes, candidate_count[w]);
-    append(bytes, chosen_row[w]);
-    append(bytes, chosen_col[w]);
+    append(bytes, grid_done, w);
+    append(bytes, solution_count, w);
+    append(bytes, solution_grid, w);
+    append(bytes, work_grid, w);
+    append(bytes, puzzle_grid, w);
+    append(bytes, candidates, w);
+    append(bytes, candidate_count, w);
+    append(bytes, chosen_row, w);
+    append(bytes, chosen_col, w);
     return bytes;
 }
 
+template <typename Table> void copy_whole_slot(Table &table, int8_t from, int8_t to) {
+    std::memcpy(&table.slots[to], &table.slots[from], sizeof table.slots[to]);
+}
+
 void copy_slot(int8_t from, int8_t to) {
-    grid_done[to] = grid_done[from];
-    solution_count[to] = solution_count[from];
-    std::memcpy(solution_grid[to], solution_grid[from], sizeof solution_grid[to]);
-    std::memcpy(work_grid[to], work_grid[from], sizeof work_grid[to]);
-    std::memcpy(puzzle_grid[to], puzzle_grid[from], sizeof puzzle_grid[to]);
-    std::memcpy(candidates[to], candidates[from], sizeof candidates[to]);
-    std::memcpy(candidate_count[to], candidate_count[from], sizeof candidate_count[to]);
-    std::memcpy(chosen_row[to], chosen_row[from], sizeof chosen_row[to]);
-    std::memcpy(chosen_col[to], chosen_col[from], sizeof chosen_col[to]);
+    copy_whole_slot(grid_done, from, to);
+    copy_whole_slot(solution_count, from, to);
+    copy_whole_slot(solution_grid, from, to);
+    copy_whole_slot(work_grid, from, to);
+    copy_whole_slot(puzzle_grid, from, to);
+    copy_whole_slot(candidates, from, to);
+    copy_whole_slot(candidate_count, from, to);
+    copy_whole_slot(chosen_row, from, to);
+    copy_whole_slot(chosen_col, from, to);
 }
 
 int below(int bound) {

@@ -1,5 +1,6 @@
 // Complete grids from the generator, and the givens kept from them.
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -135,6 +136,32 @@ TEST_F(GeneratorTest, EndedRaceStopsEveryStep) {
     EXPECT_EQ(filled_cells(puzzle_grid[W]), 0);
     EXPECT_EQ(filled_cells(work_grid[W]), 0);
     EXPECT_EQ(grid_done[W], 0);
+}
+
+// The test build's allocation wrap (tests/fakes) fails every calloc from the
+// call numbered in MASUGEN_FAIL_CALLOC on; an empty value lets all through.
+char FAIL_EVERY_CALLOC[] = "MASUGEN_FAIL_CALLOC=1";
+char LET_CALLOCS_THROUGH[] = "MASUGEN_FAIL_CALLOC=";
+
+// A position list that cannot be allocated ends the run while the race is on;
+// once it is over the worker just stops, while main writes the result.
+TEST_F(GeneratorTest, PositionListShortOfMemoryEndsTheRunOnlyDuringTheRace) {
+    load(solution_grid[W], sudoku::parse(sudoku::UNIQUE_SOLUTION));
+    running.store(0);
+    putenv(FAIL_EVERY_CALLOC);
+    const bool placed = place_givens(W, 0, 11);
+    putenv(LET_CALLOCS_THROUGH);
+    EXPECT_FALSE(placed);
+    EXPECT_EQ(filled_cells(puzzle_grid[W]), 0);
+
+    running.store(1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            putenv(FAIL_EVERY_CALLOC);
+            place_givens(W, 0, 11);
+        },
+        testing::ExitedWithCode(1), "cannot allocate the list of given positions");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Linked with --wrap=calloc and --wrap=_ZnwmRKSt9nothrow_t (the no-throw
 // operator new) into test builds: from the n-th call on, with n read from
 // MASUGEN_FAIL_CALLOC or MASUGEN_FAIL_NEW, every call of that kind fails, as
-// when memory has run out; without the setting every call goes through.
+// when memory has run out; without the setting, or with it empty, every call
+// goes through.
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -19,7 +20,7 @@ std::atomic<long> new_calls{0};
 bool must_fail(const char *setting, std::atomic<long> &calls) {
     const long call = calls.fetch_add(1, std::memory_order_relaxed) + 1;
     const char *from = std::getenv(setting);
-    return from != nullptr && call >= std::atol(from);
+    return from != nullptr && *from != '\0' && call >= std::atol(from);
 }
 } // namespace
 

@@ -69,7 +69,7 @@ TEST_F(ReportTest, FailureIsReportedAndLeavesNoNewFile) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_result_file(0));
     const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_NE(message.find("cannot replace a.csv: Is a directory"), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot write a.csv: Is a directory"), std::string::npos) << message;
     EXPECT_EQ(rmdir("a.csv"), 0) << "a.csv is still an empty directory";
     EXPECT_EQ(rmdir(directory.c_str()), 0) << "no new file is left behind";
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);

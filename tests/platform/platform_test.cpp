@@ -33,11 +33,27 @@ TEST(ConsoleTest, ShowsShiftJisTextAsUtf8) {
         {"1.234\x95\x62\x82\xc5\x82\xb7\x81\x42", "1.234秒です。"},
         {"\x83\x76\x83\x8d\x83\x57\x83\x46\x83\x4e\x83\x67\x8f\x49\x97\xb9", "プロジェクト終了"},
         {"plain", "plain"},
-        // A lone lead byte is not Shift_JIS: the bytes pass unchanged.
+        // One-byte half-width katakana: three UTF-8 bytes each, the most one byte takes.
+        {"\xb1\xb2\xb3\xb4\xb5", "ｱｲｳｴｵ"},
+        // Two-byte kanji beside one-byte katakana.
+        {"\x8a\xbf\x8e\x9a\xb6\xc5", "漢字ｶﾅ"},
+        // Not Shift_JIS: a lone lead byte, a lead byte with a bad trail byte, a
+        // byte that starts nothing. The bytes pass unchanged.
         {"bad\x82", "bad\x82"},
+        {"\x81\x20ok", "\x81\x20ok"},
+        {"\xb1\xff", "\xb1\xff"},
     };
     for (const Case &test : cases)
         EXPECT_EQ(to_utf8(test.shift_jis), test.utf8);
+}
+
+TEST(ConsoleTest, TextThatDoesNotFitPassesUnchangedAsFarAsItFits) {
+    char utf8[8];
+    // "ｱｲｳ" needs nine bytes.
+    EXPECT_EQ(shift_jis_to_utf8("\xb1\xb2\xb3", utf8, sizeof utf8), 3u);
+    EXPECT_EQ(std::string(utf8, 3), "\xb1\xb2\xb3");
+    EXPECT_EQ(shift_jis_to_utf8("0123456789", utf8, sizeof utf8), sizeof utf8);
+    EXPECT_EQ(std::string(utf8, sizeof utf8), "01234567");
 }
 
 TEST(ClockTest, SeedsReadAMomentApartDiffer) {

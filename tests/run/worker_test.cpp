@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/thread.h"
@@ -77,6 +79,55 @@ TEST_F(WorkerTest, ClearedFlagEndsARunningWorkerPromptly) {
     }
     ASSERT_TRUE(done.load()) << "the worker did not stop";
     EXPECT_TRUE(winner.load() == 0 || solution_count[11] == 1);
+}
+
+struct Racer {
+    int32_t id;
+    std::atomic<bool> done;
+};
+
+void race_then_flag(void *arg) {
+    auto *racer = static_cast<Racer *>(arg);
+    worker_main(&racer->id);
+    racer->done.store(true);
+}
+
+// Races of a few workers, ended by the test at points spread over their
+// first attempts: a worker whose search was stopped part way has a verdict
+// that proves nothing and must not publish it, so whatever is published
+// must be unique by the independent counter.
+TEST_F(WorkerTest, WorkerStoppedPartWayNeverPublishes) {
+    constexpr int TRIALS = 500;
+    constexpr int RACERS = 4;
+    constexpr int STOP_STEP_US = 4; // stops after 0, 4, ... 996 microseconds
+    // Static: workers that overstay a failed test still have them to write to.
+    static Racer racers[RACERS];
+    int published = 0;
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        clear_all_tables();
+        seed = trial * RACERS * 19; // every worker's stream new
+        for (int i = 0; i < RACERS; ++i) {
+            racers[i].id = i + 1; // winner stays 0 unless one publishes
+            racers[i].done.store(false);
+            ASSERT_TRUE(start_thread(race_then_flag, &racers[i]));
+        }
+        const auto stop = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(trial * 7 % 250 * STOP_STEP_US);
+        while (std::chrono::steady_clock::now() < stop) {
+        }
+        running.store(0);
+        for (const Racer &racer : racers)
+            while (!racer.done.load()) {
+            }
+        const int8_t w = winner.load();
+        if (w != 0) {
+            ++published;
+            ASSERT_EQ(sudoku::count_solutions(read(puzzle_grid[w])), 1)
+                << "trial " << trial << ", worker " << int{w} << ": "
+                << sudoku::format(read(puzzle_grid[w]));
+        }
+    }
+    std::printf("%d of %d races published a puzzle\n", published, TRIALS);
 }
 
 // Worker id k draws from the stream seeded with seed - 19 k, wrapping at both
