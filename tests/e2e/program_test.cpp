@@ -274,7 +274,9 @@ TEST_F(ResultFileTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
         GTEST_SKIP() << missing;
     const std::string earlier = "an earlier puzzle\n";
     { std::ofstream(file("a.csv")) << earlier; }
-    for (long limit : {0L, 100L, 485L}) {
+    // From one byte: the thread sanitizer's runtime writes a file of its own
+    // before main, and a limit of 0 ends a build with it there.
+    for (long limit : {1L, 100L, 485L}) {
         SCOPED_TRACE(limit);
         RunOptions options;
         options.file_size_limit = limit; // the full file is 486 bytes
@@ -376,6 +378,18 @@ TEST_F(ResultFileTest, ExistingFileKeepsItsModeAndOwner) {
     }
 }
 
+// The file is replaced, not rewritten in place: another name for the old
+// file keeps the old bytes.
+TEST_F(ResultFileTest, HardLinkKeepsTheEarlierContent) {
+    const std::string earlier = "an earlier puzzle\n";
+    { std::ofstream(file("a.csv")) << earlier; }
+    std::filesystem::create_hard_link(file("a.csv"), file("old.csv"));
+    const RunResult run = run_program(program(name), directory);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    expect_unique_result(read_file(file("a.csv")), given_count);
+    EXPECT_EQ(read_file(file("old.csv")), earlier);
+}
+
 // Who may replace a.csv follows who may write it: a user who could not open
 // it for writing gets the message, and the file keeps its bytes.
 TEST_F(ResultFileTest, ReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt) {
@@ -471,18 +485,31 @@ TEST_F(LinkTest, LinkedFileIsReplacedWhereTheLinkLeads) {
 
 // A pipe cannot be replaced by a file: it is opened and written as a plain
 // program would, and one that nobody reads is an error, never a hang.
-TEST_F(LinkTest, PipeNobodyReadsIsAnErrorAndStaysAPipe) {
+TEST_F(LinkTest, PipeIsWrittenInPlace) {
     if (const char *missing = posix_setup_missing())
         GTEST_SKIP() << missing;
-    ASSERT_TRUE(make_fifo(elsewhere + "/pipe"));
-    std::filesystem::create_symlink(elsewhere + "/pipe", file("a.csv"));
-    const RunResult run = run_program(program(name), directory);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, name + ": cannot write a.csv: No such device or address\n");
-    EXPECT_EQ(std::filesystem::status(elsewhere + "/pipe").type(),
-              std::filesystem::file_type::fifo);
-    EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
-    EXPECT_EQ(entries_elsewhere(), std::vector<std::string>{"pipe"});
+    for (bool with_reader : {true, false}) {
+        SCOPED_TRACE(with_reader ? "a reader waits" : "nobody reads");
+        std::filesystem::remove(file("a.csv"));
+        std::filesystem::remove(elsewhere + "/pipe");
+        ASSERT_TRUE(make_fifo(elsewhere + "/pipe"));
+        std::filesystem::create_symlink(elsewhere + "/pipe", file("a.csv"));
+        // The pipe holds more than a.csv: the program need not wait for the reader.
+        const int reader = with_reader ? open_fifo_reader(elsewhere + "/pipe") : -1;
+        ASSERT_TRUE(!with_reader || reader >= 0);
+        const RunResult run = run_program(program(name), directory);
+        if (with_reader) {
+            EXPECT_EQ(run.exit_status, 0) << run.err;
+            expect_unique_result(drain_fifo(reader), given_count);
+        } else {
+            EXPECT_EQ(run.exit_status, 1);
+            EXPECT_EQ(run.err, name + ": cannot write a.csv: No such device or address\n");
+        }
+        EXPECT_EQ(std::filesystem::status(elsewhere + "/pipe").type(),
+                  std::filesystem::file_type::fifo);
+        EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+        EXPECT_EQ(entries_elsewhere(), std::vector<std::string>{"pipe"});
+    }
 }
 
 } // namespace

@@ -33,3 +33,8 @@ bool set_owner(const std::string &path, Owner owner);
 Owner unprivileged_owner();
 // Makes a named pipe at path; false when that fails.
 bool make_fifo(const std::string &path);
+// Opens the named pipe at path for reading, without waiting for a writer;
+// -1 when that fails.
+int open_fifo_reader(const std::string &path);
+// What the writers have put in the pipe so far; closes the reader.
+std::string drain_fifo(int reader);

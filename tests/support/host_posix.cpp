@@ -1,6 +1,7 @@
 // Test set-up on POSIX systems: owners by number, named pipes.
 #include "host.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,4 +38,17 @@ Owner unprivileged_owner() {
 
 bool make_fifo(const std::string &path) {
     return mkfifo(path.c_str(), 0644) == 0;
+}
+
+int open_fifo_reader(const std::string &path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK);
+}
+
+std::string drain_fifo(int reader) {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+    close(reader);
+    return bytes;
 }

@@ -29,3 +29,11 @@ Owner unprivileged_owner() {
 bool make_fifo(const std::string &) {
     return false;
 }
+
+int open_fifo_reader(const std::string &) {
+    return -1;
+}
+
+std::string drain_fifo(int) {
+    return "";
+}
