@@ -348,34 +348,39 @@ TEST_F(ResultFileTest, StandardOutputThatFailsIsReported) {
     }
 }
 
-// An existing a.csv passes its mode, and as root its owner and group, to the
-// new file; root may replace even a read-only one.
-TEST_F(ResultFileTest, ExistingFileKeepsItsModeAndOwner) {
-    if (const char *missing = posix_setup_missing())
-        GTEST_SKIP() << missing;
-    struct Case {
-        int mode;
-        bool other_owner; // a.csv belongs to OTHER_OWNER first: needs root
-    };
-    const Case cases[] = {{0600, false}, {0664, false}, {0640, true}, {0444, true}};
-    for (const Case &test : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << std::oct << test.mode << " other owner " << test.other_owner);
-        if (test.other_owner && !running_as_root()) {
-            std::printf("skipped: only root can give a file to another owner\n");
-            continue;
-        }
+// An existing a.csv passes its mode, and where the process may set them its
+// owner and group, to the new file.
+class ExistingFileTest : public ResultFileTest {
+  protected:
+    void expect_kept(int mode, Owner owner) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode << " " << std::dec << owner);
         { std::ofstream(file("a.csv")) << "an earlier puzzle\n"; }
-        std::filesystem::permissions(file("a.csv"), mode_bits(test.mode));
-        const Owner owner = test.other_owner ? OTHER_OWNER : own_owner();
+        std::filesystem::permissions(file("a.csv"), mode_bits(mode));
         ASSERT_TRUE(set_owner(file("a.csv"), owner));
         const RunResult run = run_program(program(name), directory);
         EXPECT_EQ(run.exit_status, 0) << run.err;
         expect_unique_result(read_file(file("a.csv")), given_count);
-        EXPECT_EQ(mode_of(file("a.csv")), mode_bits(test.mode));
+        EXPECT_EQ(mode_of(file("a.csv")), mode_bits(mode));
         EXPECT_EQ(owner_of(file("a.csv")), owner);
         EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
     }
+};
+
+TEST_F(ExistingFileTest, KeepsItsMode) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    for (int mode : {0600, 0664, 0604})
+        expect_kept(mode, own_owner());
+}
+
+// Root may give the new file any owner, and may replace even a read-only file.
+TEST_F(ExistingFileTest, AsRootKeepsItsOwnerAndGroup) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    if (!running_as_root())
+        GTEST_SKIP() << "only root can give a file to another owner";
+    for (int mode : {0640, 0444})
+        expect_kept(mode, OTHER_OWNER);
 }
 
 // The file is replaced, not rewritten in place: another name for the old

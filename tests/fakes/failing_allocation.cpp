@@ -1,15 +1,18 @@
-// Linked with --wrap=calloc and --wrap=_ZnwmRKSt9nothrow_t (the no-throw
-// operator new) into test builds: from the n-th call on, with n read from
-// MASUGEN_FAIL_CALLOC or MASUGEN_FAIL_NEW, every call of that kind fails, as
-// when memory has run out; without the setting, or with it empty, every call
-// goes through.
+// Linked with --wrap=calloc and --wrap=NOTHROW_NEW (the no-throw operator
+// new under its mangled name, which the build gives) into test builds: from
+// the n-th call on, with n read from MASUGEN_FAIL_CALLOC or MASUGEN_FAIL_NEW,
+// every call of that kind fails, as when memory has run out; without the
+// setting, or with it empty, every call goes through.
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
+#define PASTE_EXPANDED(a, b) a##b
+#define PASTE(a, b) PASTE_EXPANDED(a, b)
+
 extern "C" void *__real_calloc(size_t count, size_t size);
-extern "C" void *__real__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t &tag);
+extern "C" void *PASTE(__real_, NOTHROW_NEW)(size_t size, const std::nothrow_t &tag);
 
 namespace {
 std::atomic<long> calloc_calls{0};
@@ -28,7 +31,7 @@ extern "C" void *__wrap_calloc(size_t count, size_t size) {
     return must_fail("MASUGEN_FAIL_CALLOC", calloc_calls) ? nullptr : __real_calloc(count, size);
 }
 
-extern "C" void *__wrap__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t &tag) {
+extern "C" void *PASTE(__wrap_, NOTHROW_NEW)(size_t size, const std::nothrow_t &tag) {
     return must_fail("MASUGEN_FAIL_NEW", new_calls) ? nullptr
-                                                    : __real__ZnwmRKSt9nothrow_t(size, tag);
+                                                    : PASTE(__real_, NOTHROW_NEW)(size, tag);
 }

@@ -27,6 +27,11 @@ inline std::string format(const Grid &grid) {
     return row;
 }
 
+// Cells are numbered 0..80 as ints; the grid takes them as indexes.
+inline size_t at(int n) {
+    return static_cast<size_t>(n);
+}
+
 inline bool peers(int a, int b) {
     const int ra = a / 9, ca = a % 9, rb = b / 9, cb = b % 9;
     return a != b && (ra == rb || ca == cb || (ra / 3 == rb / 3 && ca / 3 == cb / 3));
@@ -34,7 +39,7 @@ inline bool peers(int a, int b) {
 
 inline bool fits(const Grid &grid, int n, int digit) {
     for (int m = 0; m < 81; ++m)
-        if (peers(n, m) && grid[m] == digit)
+        if (peers(n, m) && grid[at(m)] == digit)
             return false;
     return true;
 }
@@ -51,7 +56,7 @@ inline int options(const Grid &grid, int n) {
 inline int count_solutions(Grid grid, int limit = 2) {
     int best = -1, best_options = 10;
     for (int n = 0; n < 81; ++n) {
-        if (grid[n] == 0) {
+        if (grid[at(n)] == 0) {
             const int here = options(grid, n);
             if (here < best_options) {
                 best = n;
@@ -64,7 +69,7 @@ inline int count_solutions(Grid grid, int limit = 2) {
     int found = 0;
     for (int digit = 1; digit <= 9 && found < limit; ++digit) {
         if (fits(grid, best, digit)) {
-            grid[best] = digit;
+            grid[at(best)] = digit;
             found += count_solutions(grid, limit - found);
         }
     }
@@ -74,10 +79,10 @@ inline int count_solutions(Grid grid, int limit = 2) {
 // Every row, column and box holds 1..9 exactly once.
 inline bool is_complete_and_valid(const Grid &grid) {
     for (int n = 0; n < 81; ++n) {
-        if (grid[n] < 1 || grid[n] > 9)
+        if (grid[at(n)] < 1 || grid[at(n)] > 9)
             return false;
         for (int m = n + 1; m < 81; ++m)
-            if (peers(n, m) && grid[m] == grid[n])
+            if (peers(n, m) && grid[at(m)] == grid[at(n)])
                 return false;
     }
     return true;
