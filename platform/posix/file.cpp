@@ -116,16 +116,16 @@ int write_in_place(const char *path, std::string_view text) {
 // Gives the new file the owner, group and mode of the file it replaces, or
 // those of a plain create. Owner and group are kept as far as the system lets
 // this process set them (all of it as root, the group for one of the user's
-// own groups); otherwise the new file stays the running user's. 0 or errno.
+// own groups); where it does not, the new file stays the running user's, as
+// a refused change is no failure of the write. 0 or errno.
 int take_over_attributes(int descriptor, const Target &target) {
     if (!target.exists)
         return fchmod(descriptor, plain_create_mode()) == 0 ? 0 : errno;
     // Ownership first: a change of owner may clear mode bits.
     if (fchown(descriptor, target.status.st_uid, target.status.st_gid) != 0) {
-        if (errno != EPERM)
-            return errno;
-        if (fchown(descriptor, static_cast<uid_t>(-1), target.status.st_gid) != 0 && errno != EPERM)
-            return errno;
+        // Not allowed to give the file away: the group at least, if it is the user's.
+        const int ignored = fchown(descriptor, static_cast<uid_t>(-1), target.status.st_gid);
+        (void)ignored;
     }
     return fchmod(descriptor, target.status.st_mode & PERMISSION_BITS) == 0 ? 0 : errno;
 }

@@ -488,6 +488,20 @@ TEST_F(LinkTest, LinkedFileIsReplacedWhereTheLinkLeads) {
     }
 }
 
+// A chain of links that never ends is refused as opening it would be.
+TEST_F(LinkTest, EndlessChainIsRefused) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    std::filesystem::create_symlink(elsewhere + "/back", file("a.csv"));
+    std::filesystem::create_symlink(file("a.csv"), elsewhere + "/back");
+    const RunResult run = run_program(program(name), directory);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, name + ": cannot write a.csv: Too many levels of symbolic links\n");
+    EXPECT_EQ(std::filesystem::read_symlink(file("a.csv")).string(), elsewhere + "/back");
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(entries_elsewhere(), std::vector<std::string>{"back"});
+}
+
 // A pipe cannot be replaced by a file: it is opened and written as a plain
 // program would, and one that nobody reads is an error, never a hang.
 TEST_F(LinkTest, PipeIsWrittenInPlace) {
