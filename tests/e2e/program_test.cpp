@@ -188,26 +188,28 @@ TEST_F(RunsTest, WorkersThatStartWinWithoutTheOthers) {
 // race is over is the generator test's: here a race is too short to aim at.)
 TEST_F(RunsTest, RunningOutOfMemoryIsReportedAndKeepsTheEarlierFile) {
     struct Case {
-        const char *setting;
+        const char *new_from, *calloc_from; // the first failing call of each, "" for none
         int exit_status;
         const char *message; // the one line on standard error after the program's name, if any
     };
     const Case cases[] = {
         // The first record of a thread start: no worker at all.
-        {"MASUGEN_FAIL_NEW=1", 1, "no worker thread could be started"},
+        {"1", "", 1, "no worker thread could be started"},
         // The eleventh: ten workers race and win.
-        {"MASUGEN_FAIL_NEW=11", 0, nullptr},
+        {"11", "", 0, nullptr},
         // The first list of given positions: the race is on, nobody can have
         // won yet, and every worker meets the failure.
-        {"MASUGEN_FAIL_CALLOC=1", 1, "cannot allocate the list of given positions"},
+        {"", "1", 1, "cannot allocate the list of given positions"},
     };
     const std::string program_name = "masugen30_short_of_memory";
     const std::string earlier = "an earlier puzzle\n";
     for (const Case &test : cases) {
-        SCOPED_TRACE(test.setting);
+        SCOPED_TRACE(testing::Message()
+                     << "new from " << test.new_from << ", calloc from " << test.calloc_from);
         { std::ofstream(file("a.csv")) << earlier; }
         RunOptions options;
-        options.environment = {test.setting};
+        options.environment = {std::string("MASUGEN_FAIL_NEW=") + test.new_from,
+                               std::string("MASUGEN_FAIL_CALLOC=") + test.calloc_from};
         const RunResult run = run_program(failing_program(program_name), directory, options);
         EXPECT_EQ(run.exit_status, test.exit_status) << run.err;
         EXPECT_EQ(run.signal, 0);

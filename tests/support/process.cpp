@@ -96,8 +96,18 @@ RunResult run_program(const std::string &path, const std::string &directory,
     char *arguments[] = {program.data(), nullptr};
     std::vector<std::string> settings(options.environment);
     std::vector<char *> environment;
+    // An inherited setting of the same name would come first and win.
+    const auto overridden = [&settings](const char *entry) {
+        for (const std::string &setting : settings) {
+            const size_t name_end = setting.find('=') + 1;
+            if (std::strncmp(entry, setting.c_str(), name_end) == 0)
+                return true;
+        }
+        return false;
+    };
     for (char **entry = environ; *entry != nullptr; ++entry)
-        environment.push_back(*entry);
+        if (!overridden(*entry))
+            environment.push_back(*entry);
     for (std::string &setting : settings)
         environment.push_back(setting.data());
     environment.push_back(nullptr);
@@ -126,7 +136,8 @@ RunResult run_program(const std::string &path, const std::string &directory,
         close(err_pipe[1]);
         const int null_input = open("/dev/null", O_RDONLY);
         dup2(null_input, STDIN_FILENO);
-        close(null_input);
+        if (null_input != STDIN_FILENO)
+            close(null_input);
         umask(static_cast<mode_t>(options.umask_bits));
         // Signals as a shell leaves them, whatever the test runner did.
         signal(SIGXFSZ, SIG_DFL);
