@@ -285,7 +285,7 @@ TEST_F(ResultFileTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
         const RunResult run = run_program(program(name), directory, options);
         EXPECT_EQ(run.exit_status, 1);
         expect_report(run.out);
-        EXPECT_NE(run.err.find("cannot write a.csv: File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, name + ": cannot write a.csv: File too large\n");
         EXPECT_EQ(read_file(file("a.csv")), earlier);
         EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
     }
@@ -395,6 +395,9 @@ TEST_F(ResultFileTest, HardLinkKeepsTheEarlierContent) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     expect_unique_result(read_file(file("a.csv")), given_count);
     EXPECT_EQ(read_file(file("old.csv")), earlier);
+    std::vector<std::string> names = entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.csv", "old.csv"}));
 }
 
 // Who may replace a.csv follows who may write it: a user who could not open
