@@ -1,0 +1,9 @@
+// The exact solver: every filling of a grid's givens, counted up to a limit.
+#pragma once
+
+#include "show/board.h"
+
+// Counts the solutions of the puzzle, stopping at limit (1 or 2). The first
+// min(count, 2) solutions found are stored in found[0] and found[1]. Givens
+// that clash give 0. Expects values 0..9 only.
+int count_solutions(const Grid &puzzle, int limit, Grid found[2]);
