@@ -101,7 +101,7 @@ int bivalue_peers(const Candidates &state, int cell, int8_t *found) {
 std::string cell_list(const int8_t *cells, int count) {
     std::string list;
     for (int i = 0; i < count; ++i)
-        list += (i > 0 ? "," : "") + cell_name(cells[i]);
+        list.append(i > 0 ? "," : "").append(cell_name(cells[i]));
     return list;
 }
 
@@ -109,7 +109,7 @@ std::string unit_list(uint32_t units) {
     std::string list;
     for (int unit = 0; unit < UNIT_COUNT; ++unit)
         if ((units >> unit & 1) != 0)
-            list += (list.empty() ? "" : ",") + std::string(1, static_cast<char>('1' + unit % 9));
+            list.append(list.empty() ? "" : ",").push_back(static_cast<char>('1' + unit % 9));
     return list;
 }
 
@@ -121,18 +121,19 @@ std::string removal_text(const Step &step) {
         std::string cells;
         for (int cell = 0; cell < CELL_COUNT; ++cell)
             if ((step.removed[cell] & bit_of(digit)) != 0)
-                cells += (cells.empty() ? "" : ",") + cell_name(cell);
+                cells.append(cells.empty() ? "" : ",").append(cell_name(cell));
         if (cells.empty())
             continue;
-        text +=
-            (first ? "" : "; ") + std::string(1, static_cast<char>('0' + digit)) + " from " + cells;
+        text.append(first ? "" : "; ").append(1, static_cast<char>('0' + digit));
+        text.append(" from ").append(cells);
         first = false;
     }
     return text;
 }
 
 std::string braces(uint16_t digits) {
-    return "{" + digit_list(digits) + "}";
+    std::string text = "{";
+    return text.append(digit_list(digits)).append("}");
 }
 
 } // namespace

@@ -1,0 +1,295 @@
+// The options and the two ways through an input: one puzzle, or many.
+#include "show/app.h"
+
+#include <cstring>
+
+#include "show/check.h"
+#include "show/ladder.h"
+#include "show/page.h"
+#include "show/progress.h"
+#include "show/text.h"
+
+namespace {
+
+const char *const VERSION = "1.0";
+
+struct Entry {
+    Grid puzzle;
+    Grid solution;
+    long line; // where the puzzle starts
+};
+
+// The value an option takes, from "--pdf=FILE" or from the next argument.
+bool option_value(int argc, char **argv, int &at, const char *name, std::string &value,
+                  bool &matched) {
+    const size_t length = std::strlen(name);
+    matched = std::strncmp(argv[at], name, length) == 0 &&
+              (argv[at][length] == '\0' || argv[at][length] == '=');
+    if (!matched)
+        return true;
+    if (argv[at][length] == '=') {
+        value = argv[at] + length + 1;
+    } else {
+        if (at + 1 >= argc)
+            return false;
+        value = argv[++at];
+    }
+    return !value.empty();
+}
+
+int usage_error(std::FILE *err, const std::string &text) {
+    report(err, text);
+    std::fprintf(err, "Try 'masugen-show --help' for more information.\n");
+    return EXIT_USAGE;
+}
+
+std::string summary(const Grid &puzzle, int8_t hardest) {
+    std::string text = std::to_string(given_count(puzzle)) + " givens";
+    int start = 0, stride = 0;
+    if (find_progression(puzzle, start, stride))
+        text += " (cells " + std::to_string(start) + " + " + std::to_string(stride) + "k mod 81)";
+    return text + "; rating " + rating_text(hardest) + ", " + technique_of(hardest) + "; grade " +
+           grade_of(hardest);
+}
+
+// Rates a sound puzzle; a step against the solution is an internal error.
+bool rate_checked(const Input &input, const Entry &entry, std::string *steps, Rating &rating,
+                  std::FILE *err) {
+    rating = rate_puzzle(entry.puzzle, entry.solution, ALL_RUNGS, steps);
+    if (rating.disagreement.empty())
+        return true;
+    report(err, "internal error: " + located(input, entry.line, rating.disagreement));
+    return false;
+}
+
+int show_single(const Input &input, const Entry &entry, const Options &options, bool unicode,
+                std::FILE *out, std::FILE *err) {
+    if (options.line) {
+        std::fprintf(out, "%s\n", puzzle_line(entry.puzzle).c_str());
+        return EXIT_OK;
+    }
+    std::string steps;
+    Rating rating;
+    if (!rate_checked(input, entry, options.steps ? &steps : nullptr, rating, err))
+        return EXIT_FAULT;
+    const std::string caption = summary(entry.puzzle, rating.hardest);
+    const std::string grid =
+        grid_text(entry.puzzle, options.solution ? &entry.solution : nullptr, unicode);
+    std::fprintf(out, "%s%s\n%s", grid.c_str(), caption.c_str(), steps.c_str());
+    const Page page{entry.puzzle, entry.solution, options.solution, "Sudoku", caption};
+    int status = EXIT_OK;
+    const std::string *targets[2] = {&options.pdf, &options.svg};
+    for (int format = 0; format < 2; ++format) {
+        if (targets[format]->empty())
+            continue;
+        const std::string error =
+            format == 0 ? write_pdf(options.pdf, page) : write_svg(options.svg, page);
+        if (!error.empty()) {
+            report(err, error);
+            status = EXIT_FAULT;
+        }
+    }
+    return status;
+}
+
+// A collection's puzzle on its line: checked, rated and written as one line.
+bool show_collection_line(const Input &input, const std::string &line, long line_number,
+                          const Options &options, Progress &progress, std::FILE *out,
+                          std::FILE *err) {
+    Entry entry{};
+    entry.line = line_number;
+    std::string error = parse_collection_line(line, entry.puzzle);
+    if (error.empty())
+        error = check_givens(entry.puzzle);
+    if (error.empty())
+        error = check_unique(entry.puzzle, entry.solution);
+    if (!error.empty()) {
+        progress_clear(progress);
+        report(err, located(input, line_number, error));
+        return false;
+    }
+    if (options.line) {
+        std::fprintf(out, "%s\n", puzzle_line(entry.puzzle).c_str());
+        return true;
+    }
+    Rating rating;
+    if (!rate_checked(input, entry, nullptr, rating, err))
+        return false;
+    std::fprintf(out, "%s %d %s %s %s\n", puzzle_line(entry.puzzle).c_str(),
+                 given_count(entry.puzzle), rating_text(rating.hardest).c_str(),
+                 grade_of(rating.hardest), technique_of(rating.hardest));
+    return true;
+}
+
+// The next line that may hold a puzzle; false at the end.
+bool next_content_line(Input &input) {
+    while (read_line(input))
+        if (!is_skipped_line(input.line))
+            return true;
+    return false;
+}
+
+int read_failure(const Input &input, std::FILE *err) {
+    report(err, input.name + ": " + std::strerror(input.read_error));
+    return EXIT_FAULT;
+}
+
+} // namespace
+
+void report(std::FILE *err, const std::string &text) {
+    std::fprintf(err, "masugen-show: %s\n", text.c_str());
+}
+
+int parse_options(int argc, char **argv, Options &options, std::FILE *err) {
+    bool file_given = false, only_files = false;
+    for (int at = 1; at < argc; ++at) {
+        const std::string argument = argv[at];
+        bool matched = false;
+        if (only_files || argument == "-" || argument[0] != '-') {
+            if (file_given)
+                return usage_error(err, "extra operand '" + argument + "'");
+            options.file = argument;
+            file_given = true;
+            continue;
+        }
+        if (argument == "--") {
+            only_files = true;
+        } else if (argument == "--help") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument == "--ascii") {
+            options.ascii = true;
+        } else if (argument == "--solution") {
+            options.solution = true;
+        } else if (argument == "--line") {
+            options.line = true;
+        } else if (argument == "--steps") {
+            options.steps = true;
+        } else {
+            for (const char *name : {"--pdf", "--svg"}) {
+                std::string &value = name[2] == 'p' ? options.pdf : options.svg;
+                if (!option_value(argc, argv, at, name, value, matched))
+                    return usage_error(err, std::string("option '") + name + "' needs a file name");
+                if (matched && !printing_available())
+                    return usage_error(err, std::string("option '") + name +
+                                                "': printing is not available in this build");
+                if (matched)
+                    break;
+            }
+            if (!matched)
+                return usage_error(err, "unrecognized option '" + argument + "'");
+        }
+    }
+    if (options.line &&
+        (options.steps || options.solution || !options.pdf.empty() || !options.svg.empty()))
+        return usage_error(err, "option '--line' prints the puzzle alone; it takes no other "
+                                "output option");
+    return EXIT_OK;
+}
+
+void print_help(std::FILE *out) {
+    std::fprintf(out, "%s",
+                 "Usage: masugen-show [OPTION]... [FILE]\n"
+                 "Show, check, rate and print the sudoku in FILE (default a.csv; - reads\n"
+                 "standard input): a result file of 162 \"N,\" lines written by masugen24 ..\n"
+                 "masugen35, or a collection with a puzzle of 81 characters on each line\n"
+                 "(digits, 0 or . for an empty cell).\n"
+                 "\n"
+                 "A single puzzle is shown as a grid with a line of givens, rating and grade;\n"
+                 "a collection gets one line per puzzle: PUZZLE GIVENS RATING GRADE TECHNIQUE.\n"
+                 "\n"
+                 "  --ascii        draw the grid in ASCII even on a UTF-8 terminal\n"
+                 "  --solution     show the solution beside the puzzle (on a second page\n"
+                 "                 when printing; a second file for SVG)\n"
+                 "  --line         print the puzzle as one line of 81 characters only\n"
+                 "  --steps        print every step of the rating solve\n"
+                 "  --pdf FILE     print the puzzle on an A4 page as PDF\n"
+                 "  --svg FILE     print the puzzle on an A4 page as SVG\n"
+                 "  --help         show this help and exit\n"
+                 "  --version      show the version and exit\n"
+                 "\n"
+                 "Ratings: 1.2 hidden single in a box, 1.5 in a row or column, 2.3 naked\n"
+                 "single, 2.6 pointing, 2.8 claiming, 3.0 naked pair, 3.2 X-Wing, 3.4 hidden\n"
+                 "pair, 3.6 naked triple, 3.8 Swordfish, 4.0 hidden triple, 4.2 XY-Wing,\n"
+                 "4.4 XYZ-Wing, 5.0 naked quad, 5.2 Jellyfish, 5.4 hidden quad; beyond when\n"
+                 "these do not finish. Grades: easy below 1.5, medium below 2.5, hard below\n"
+                 "5.0, diabolical from 5.0.\n"
+                 "\n"
+                 "Exit status: 0 when all is well, 1 when a puzzle is defective or a file\n"
+                 "cannot be read or written, 2 for wrong usage.\n");
+    if (!printing_available())
+        std::fprintf(out, "\nPrinting (--pdf, --svg) is not available in this build.\n");
+}
+
+void print_version(std::FILE *out) {
+    std::fprintf(out, "masugen-show %s\n", VERSION);
+}
+
+int show_input(Input &input, const Options &options, bool unicode, bool progress_terminal,
+               long input_size, std::FILE *out, std::FILE *err) {
+    if (!read_line(input)) {
+        if (input.read_error != 0)
+            return read_failure(input, err);
+        report(err, input.name + ": holds no puzzle");
+        return EXIT_FAULT;
+    }
+    if (is_result_line(input.line)) {
+        Entry entry{};
+        entry.line = 1;
+        std::string error = read_result_file(input, entry.puzzle, entry.solution);
+        if (error.empty())
+            error = check_result(entry.puzzle, entry.solution);
+        if (!error.empty()) {
+            report(err, input.name + ":" + error);
+            return EXIT_FAULT;
+        }
+        error = check_unique(entry.puzzle, entry.solution);
+        if (!error.empty()) {
+            report(err, located(input, 1, error));
+            return EXIT_FAULT;
+        }
+        return show_single(input, entry, options, unicode, out, err);
+    }
+    // A collection: a single puzzle line is shown as a grid, more as lines.
+    if (is_skipped_line(input.line) && !next_content_line(input)) {
+        if (input.read_error != 0)
+            return read_failure(input, err);
+        report(err, input.name + ": holds no puzzle");
+        return EXIT_FAULT;
+    }
+    const std::string first = input.line;
+    const long first_number = input.line_number;
+    if (!next_content_line(input)) {
+        if (input.read_error != 0)
+            return read_failure(input, err);
+        Entry entry{};
+        entry.line = first_number;
+        std::string error = parse_collection_line(first, entry.puzzle);
+        if (error.empty())
+            error = check_givens(entry.puzzle);
+        if (error.empty())
+            error = check_unique(entry.puzzle, entry.solution);
+        if (!error.empty()) {
+            report(err, located(input, first_number, error));
+            return EXIT_FAULT;
+        }
+        return show_single(input, entry, options, unicode, out, err);
+    }
+    if (options.steps || options.solution || !options.pdf.empty() || !options.svg.empty()) {
+        report(err, input.name + ": holds more than one puzzle; --steps, --solution, --pdf and "
+                                 "--svg take a single puzzle");
+        return EXIT_USAGE;
+    }
+    Progress progress = progress_start(err, progress_terminal, input_size);
+    bool all_good = show_collection_line(input, first, first_number, options, progress, out, err);
+    do {
+        all_good &=
+            show_collection_line(input, input.line, input.line_number, options, progress, out, err);
+        progress_update(progress, input.bytes_read);
+    } while (next_content_line(input));
+    progress_clear(progress);
+    if (input.read_error != 0)
+        return read_failure(input, err);
+    return all_good ? EXIT_OK : EXIT_FAULT;
+}

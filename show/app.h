@@ -1,0 +1,36 @@
+// masugen-show's work: options, then the input shown, checked, rated or printed.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "show/input.h"
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAULT = 1; // a defective input, an internal error or a failed write
+constexpr int EXIT_USAGE = 2;
+
+struct Options {
+    std::string file = "a.csv"; // "-" for standard input
+    bool ascii = false;         // plain ASCII borders even where Unicode would show
+    bool solution = false;      // the solution beside the grid, or on a second page
+    bool line = false;          // the 81-character form alone
+    bool steps = false;         // every step of the rating solve
+    std::string pdf, svg;       // files to print to, when not empty
+    bool help = false, version = false;
+};
+
+// Reads argv[1..argc-1]. Returns EXIT_OK, or EXIT_USAGE after a message on err.
+int parse_options(int argc, char **argv, Options &options, std::FILE *err);
+
+void print_help(std::FILE *out);
+void print_version(std::FILE *out);
+
+// Shows, checks and rates what input holds, as the options ask: a single
+// puzzle as a grid, a collection as one line per puzzle. unicode says
+// whether box drawing may be used. Returns the exit status.
+int show_input(Input &input, const Options &options, bool unicode, bool progress_terminal,
+               long input_size, std::FILE *out, std::FILE *err);
+
+// "masugen-show: text" and a newline on err.
+void report(std::FILE *err, const std::string &text);

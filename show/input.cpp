@@ -1,0 +1,112 @@
+// Line reading over the C library's streams, and the two input formats.
+#include "show/input.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+bool read_line(Input &input) {
+    input.line.clear();
+    input.line_too_long = false;
+    int c = std::getc(input.file);
+    if (c == EOF) {
+        if (std::ferror(input.file))
+            input.read_error = errno != 0 ? errno : EIO;
+        return false;
+    }
+    while (c != EOF && c != '\n') {
+        ++input.bytes_read;
+        if (input.line.size() < MAX_LINE)
+            input.line += static_cast<char>(c);
+        else
+            input.line_too_long = true;
+        c = std::getc(input.file);
+    }
+    if (c == '\n')
+        ++input.bytes_read;
+    else if (std::ferror(input.file))
+        input.read_error = errno != 0 ? errno : EIO;
+    if (!input.line.empty() && input.line.back() == '\r')
+        input.line.pop_back();
+    ++input.line_number;
+    return input.read_error == 0;
+}
+
+bool is_result_line(const std::string &line) {
+    size_t at = !line.empty() && line[0] == '-' ? 1 : 0;
+    const size_t digits = at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9')
+        ++at;
+    return at > digits && at + 1 == line.size() && line[at] == ',';
+}
+
+bool is_skipped_line(const std::string &line) {
+    size_t at = 0;
+    while (at < line.size() && is_space(line[at]))
+        ++at;
+    return at == line.size() || line[0] == '#';
+}
+
+std::string read_result_file(Input &input, Grid &puzzle, Grid &solution) {
+    for (int index = 0; index < 2 * CELL_COUNT; ++index) {
+        if (index > 0 && !read_line(input)) {
+            if (input.read_error != 0)
+                return std::to_string(input.line_number + 1) + ": " +
+                       std::strerror(input.read_error);
+            return std::to_string(input.line_number) + ": the file ends after " +
+                   std::to_string(input.line_number) + " lines; a result file has 162";
+        }
+        const int cell = index % CELL_COUNT;
+        const std::string where = std::to_string(input.line_number) + ": ";
+        if (!is_result_line(input.line))
+            return where + "expected a number and a comma, such as \"7,\"";
+        // Up to three digits are enough to tell 0..9 from anything else.
+        const std::string number = input.line.substr(0, input.line.size() - 1);
+        const bool negative = number[0] == '-';
+        size_t first = negative ? 1 : 0;
+        while (first + 1 < number.size() && number[first] == '0')
+            ++first;
+        const bool small = number.size() - first == 1 && (!negative || number[first] == '0');
+        if (!small)
+            return where + number + " is outside 0..9 (" + cell_name(cell) + ")";
+        (index < CELL_COUNT ? puzzle : solution).cell[cell] =
+            static_cast<int8_t>(number[first] - '0');
+    }
+    if (read_line(input))
+        return std::to_string(input.line_number) + ": more than 162 lines";
+    return "";
+}
+
+std::string parse_collection_line(const std::string &line, Grid &puzzle) {
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && is_space(line[at]))
+            ++at;
+        const size_t start = at;
+        bool cells_only = true;
+        while (at < line.size() && !is_space(line[at])) {
+            const char c = line[at];
+            cells_only = cells_only && ((c >= '0' && c <= '9') || c == '.');
+            ++at;
+        }
+        if (at - start == CELL_COUNT && cells_only) {
+            for (int cell = 0; cell < CELL_COUNT; ++cell) {
+                const char c = line[start + static_cast<size_t>(cell)];
+                puzzle.cell[cell] = static_cast<int8_t>(c == '.' ? 0 : c - '0');
+            }
+            return "";
+        }
+    }
+    return "no puzzle on this line (a field of 81 digits, with 0 or . for empty cells)";
+}
+
+std::string located(const Input &input, long line, const std::string &text) {
+    return input.name + ":" + std::to_string(line) + ": " + text;
+}

@@ -1,0 +1,42 @@
+// Reading puzzles: a result file of 162 "N," lines, or a collection with one
+// puzzle of 81 characters per line, read line by line in constant memory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "show/board.h"
+
+constexpr size_t MAX_LINE = 4096; // bytes of a line kept; the rest is read and dropped
+
+struct Input {
+    std::FILE *file;
+    std::string name;   // as messages show it: the path, or "-" for standard input
+    long line_number;   // of the line in line; 0 before the first
+    std::string line;   // the last line read, without its LF or CRLF
+    bool line_too_long; // the last line had more than MAX_LINE bytes
+    long bytes_read;    // for the progress bar
+    int read_error;     // errno of a failed read, or 0
+};
+
+// Reads the next line into input.line; false at the end of the input or on
+// a read error (then read_error is set).
+bool read_line(Input &input);
+
+// A result file line: an optional minus sign, digits and a comma.
+bool is_result_line(const std::string &line);
+
+// Blank lines and lines starting with '#' hold no puzzle.
+bool is_skipped_line(const std::string &line);
+
+// Reads the rest of a result file whose first line is in input.line into
+// puzzle and solution. Returns "" or one message, "LINE: what is wrong",
+// without the file's name; a read error is such a message too.
+std::string read_result_file(Input &input, Grid &puzzle, Grid &solution);
+
+// Finds the first field of the line, between white space, that is 81
+// characters of digits, '.' or '0' for empty cells. Returns "" or a message.
+std::string parse_collection_line(const std::string &line, Grid &puzzle);
+
+// "FILE:LINE: text".
+std::string located(const Input &input, long line, const std::string &text);

@@ -1,0 +1,49 @@
+// masugen-show: shows, checks, rates and prints the puzzle in a.csv, or rates
+// a collection of puzzles.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/terminal.h"
+#include "show/app.h"
+
+int main(int argc, char **argv) {
+    Options options;
+    if (parse_options(argc, argv, options, stderr) != EXIT_OK)
+        return EXIT_USAGE;
+    if (options.help || options.version) {
+        options.help ? print_help(stdout) : print_version(stdout);
+    } else {
+        const bool from_stdin = options.file == "-";
+        Input input{from_stdin ? stdin : std::fopen(options.file.c_str(), "rb"),
+                    from_stdin ? "standard input" : options.file,
+                    0,
+                    "",
+                    false,
+                    0,
+                    0};
+        if (input.file == nullptr) {
+            report(stderr, options.file + ": " + std::strerror(errno));
+            return EXIT_FAULT;
+        }
+        // The size earns a progress bar; a pipe has none.
+        long size = -1;
+        if (std::fseek(input.file, 0, SEEK_END) == 0) {
+            size = std::ftell(input.file);
+            std::rewind(input.file);
+        }
+        std::clearerr(input.file);
+        const bool unicode = !options.ascii && stdout_is_terminal() && stdout_shows_utf8();
+        const int status =
+            show_input(input, options, unicode, stderr_is_terminal(), size, stdout, stderr);
+        if (!from_stdin)
+            std::fclose(input.file);
+        if (status != EXIT_OK)
+            return status;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        report(stderr, std::string("write error: ") + std::strerror(errno));
+        return EXIT_FAULT;
+    }
+    return EXIT_OK;
+}

@@ -1,0 +1,9 @@
+// Names of printed files, the same with or without Cairo.
+#include "show/page.h"
+
+std::string solution_svg_path(const std::string &path) {
+    const std::string suffix = ".svg";
+    const bool has_suffix = path.size() > suffix.size() &&
+                            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return (has_suffix ? path.substr(0, path.size() - suffix.size()) : path) + "-solution.svg";
+}

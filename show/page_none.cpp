@@ -1,0 +1,20 @@
+// Printing in a build without Cairo: every request is refused.
+#include "show/page.h"
+
+namespace {
+
+const char *const REFUSAL = "printing is not available in this build";
+
+} // namespace
+
+bool printing_available() {
+    return false;
+}
+
+std::string write_pdf(const std::string &, const Page &) {
+    return REFUSAL;
+}
+
+std::string write_svg(const std::string &, const Page &) {
+    return REFUSAL;
+}

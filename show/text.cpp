@@ -1,0 +1,67 @@
+// Grids drawn line by line from a table of border pieces.
+#include "show/text.h"
+
+namespace {
+
+// The pieces of one border style: left, middle and right of a rule line
+// (top, between boxes, bottom), its filler, and the bar between boxes.
+struct Style {
+    const char *corner[3][3]; // [top, middle, bottom][left, junction, right]
+    const char *rule;         // one column of a horizontal rule
+    const char *bar;          // the vertical border
+};
+
+const Style ASCII = {{{"+", "+", "+"}, {"+", "+", "+"}, {"+", "+", "+"}}, "-", "|"};
+const Style UNICODE = {{{"┌", "┬", "┐"}, {"├", "┼", "┤"}, {"└", "┴", "┘"}}, "─", "│"};
+
+std::string rule_line(const Style &style, int kind) {
+    std::string line = style.corner[kind][0];
+    for (int box = 0; box < 3; ++box) {
+        for (int column = 0; column < 7; ++column)
+            line += style.rule;
+        line += style.corner[kind][box < 2 ? 1 : 2];
+    }
+    return line;
+}
+
+std::string row_line(const Style &style, const Grid &grid, int row) {
+    std::string line = style.bar;
+    for (int column = 0; column < 9; ++column) {
+        const int8_t value = grid.cell[row * 9 + column];
+        line += ' ';
+        line += value == 0 ? '.' : static_cast<char>('0' + value);
+        if (column % 3 == 2) {
+            line += ' ';
+            line += style.bar;
+        }
+    }
+    return line;
+}
+
+} // namespace
+
+std::string puzzle_line(const Grid &grid) {
+    std::string line(CELL_COUNT, '.');
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        if (grid.cell[cell] != 0)
+            line[static_cast<size_t>(cell)] = static_cast<char>('0' + grid.cell[cell]);
+    return line;
+}
+
+std::string grid_text(const Grid &left, const Grid *right, bool unicode) {
+    const Style &style = unicode ? UNICODE : ASCII;
+    std::string text;
+    for (int line = 0; line < 13; ++line) {
+        for (int side = 0; side < (right != nullptr ? 2 : 1); ++side) {
+            const Grid &grid = side == 0 ? left : *right;
+            if (side == 1)
+                text += "   ";
+            if (line % 4 == 0)
+                text += rule_line(style, line == 0 ? 0 : line == 12 ? 2 : 1);
+            else
+                text += row_line(style, grid, line / 4 * 3 + line % 4 - 1);
+        }
+        text += '\n';
+    }
+    return text;
+}
