@@ -62,6 +62,13 @@ std::string check_step(const Step &step, const Grid &solution) {
 
 } // namespace
 
+bool next_step(const Candidates &state, uint32_t enabled, Step &step) {
+    for (int rung = 0; rung < RUNG_COUNT; ++rung)
+        if ((enabled >> rung & 1) != 0 && FINDERS[rung](state, step))
+            return true;
+    return false;
+}
+
 Rating rate_puzzle(const Grid &puzzle, const Grid &solution, uint32_t enabled, std::string *steps) {
     Rating rating{NO_RUNG, 0, ""};
     Candidates state = candidates_of(puzzle);
@@ -72,16 +79,13 @@ Rating rate_puzzle(const Grid &puzzle, const Grid &solution, uint32_t enabled, s
             solved = state.value[cell] != 0;
         if (solved)
             return rating;
-        int rung = 0;
-        while (rung < RUNG_COUNT && ((enabled >> rung & 1) == 0 || !FINDERS[rung](state, step)))
-            ++rung;
-        if (rung == RUNG_COUNT) {
+        if (!next_step(state, enabled, step)) {
             rating.hardest = BEYOND;
             return rating;
         }
         ++rating.step_count;
-        if (rung > rating.hardest)
-            rating.hardest = static_cast<int8_t>(rung);
+        if (step.rung > rating.hardest)
+            rating.hardest = step.rung;
         const std::string text = describe_step(step);
         if (steps != nullptr)
             *steps += std::to_string(rating.step_count) + ". " + text + "\n";

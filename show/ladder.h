@@ -18,6 +18,10 @@ struct Rating {
     std::string disagreement; // set when a step contradicts the solution, which is a bug
 };
 
+// The step of the easiest enabled rung that makes progress on state; false
+// when none does.
+bool next_step(const Candidates &state, uint32_t enabled, Step &step);
+
 // Solves the puzzle with the rungs whose bits are set in enabled. solution is
 // the puzzle's only solution. When steps is not null, each step is appended
 // to it as one line, "12. naked single: ...". Stops at the first step that

@@ -11,6 +11,7 @@ int main(int argc, char **argv) {
     Options options;
     if (parse_options(argc, argv, options, stderr) != EXIT_OK)
         return EXIT_USAGE;
+    int status = EXIT_OK;
     if (options.help || options.version) {
         options.help ? print_help(stdout) : print_version(stdout);
     } else {
@@ -34,16 +35,14 @@ int main(int argc, char **argv) {
         }
         std::clearerr(input.file);
         const bool unicode = !options.ascii && stdout_is_terminal() && stdout_shows_utf8();
-        const int status =
-            show_input(input, options, unicode, stderr_is_terminal(), size, stdout, stderr);
+        status = show_input(input, options, unicode, stderr_is_terminal(), size, stdout, stderr);
         if (!from_stdin)
             std::fclose(input.file);
-        if (status != EXIT_OK)
-            return status;
     }
+    // A lost line of output is a failure like any other.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         report(stderr, std::string("write error: ") + std::strerror(errno));
         return EXIT_FAULT;
     }
-    return EXIT_OK;
+    return status;
 }

@@ -93,7 +93,12 @@ RunResult run_program(const std::string &path, const std::string &directory,
     // Arguments and environment are built before the fork: the child only
     // calls what is safe there.
     std::string program = path;
-    char *arguments[] = {program.data(), nullptr};
+    std::vector<std::string> words(options.arguments);
+    std::vector<char *> arguments{program.data()};
+    for (std::string &word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    const char *input = options.input_file.empty() ? "/dev/null" : options.input_file.c_str();
     std::vector<std::string> settings(options.environment);
     std::vector<char *> environment;
     // An inherited setting of the same name would come first and win.
@@ -134,10 +139,12 @@ RunResult run_program(const std::string &path, const std::string &directory,
         }
         close(err_pipe[0]);
         close(err_pipe[1]);
-        const int null_input = open("/dev/null", O_RDONLY);
-        dup2(null_input, STDIN_FILENO);
-        if (null_input != STDIN_FILENO)
-            close(null_input);
+        const int input_side = open(input, O_RDONLY);
+        if (input_side < 0)
+            give_up("cannot open the standard input");
+        dup2(input_side, STDIN_FILENO);
+        if (input_side != STDIN_FILENO)
+            close(input_side);
         umask(static_cast<mode_t>(options.umask_bits));
         // Signals as a shell leaves them, whatever the test runner did.
         signal(SIGXFSZ, SIG_DFL);
@@ -152,7 +159,7 @@ RunResult run_program(const std::string &path, const std::string &directory,
             drop_privileges();
         if (chdir(directory.c_str()) != 0)
             give_up("cannot enter the directory");
-        execve(program.c_str(), arguments, environment.data());
+        execve(program.c_str(), arguments.data(), environment.data());
         give_up("cannot start the program");
     }
     if (drained)

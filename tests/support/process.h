@@ -23,6 +23,8 @@ struct RunOptions {
     // drops to that user before it starts the program.
     bool unprivileged = false;
     std::vector<std::string> environment; // "NAME=value" added to the child's environment
+    std::vector<std::string> arguments;   // passed after the program's name
+    std::string input_file;               // read as standard input; /dev/null when empty
 };
 
 // Status the harness's child exits with when it could not set itself up or

@@ -1,0 +1,220 @@
+// masugen-show's work on whole inputs: the checks of result files and
+// collections (each message and exit status), the outputs, and a fuzz-style
+// run over random and mutated inputs.
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+#include "show_run.h"
+#include "sudoku.h"
+
+namespace {
+
+const std::string PUZZLE(sudoku::UNIQUE_PUZZLE);
+const std::string SOLUTION(sudoku::UNIQUE_SOLUTION);
+
+std::string with_cell(std::string row, int cell, char value) {
+    row[static_cast<size_t>(cell)] = value;
+    return row;
+}
+
+// The result file with line (1-based) replaced by text, or dropped when text is null.
+std::string with_line(int line, const char *text) {
+    const std::string bytes = result_file(PUZZLE, SOLUTION);
+    size_t start = 0;
+    for (int n = 1; n < line; ++n)
+        start = bytes.find('\n', start) + 1;
+    const size_t end = bytes.find('\n', start) + 1;
+    return bytes.substr(0, start) + (text != nullptr ? std::string(text) + "\n" : "") +
+           bytes.substr(end);
+}
+
+struct Case {
+    const char *name;
+    std::string bytes;
+    int status;
+    const char *message; // the whole of standard error, or "" when none
+};
+
+const std::string NO_SOLUTION = "12345678.........9" + std::string(63, '.');
+
+const Case CASES[] = {
+    {"result file", result_file(PUZZLE, SOLUTION), 0, ""},
+    {"result file with CRLF", result_file(PUZZLE, SOLUTION, "\r\n"), 0, ""},
+    {"line without a comma", with_line(5, "7"), 1,
+     "masugen-show: a.csv:5: expected a number and a comma, such as \"7,\"\n"},
+    {"blank line", with_line(7, ""), 1,
+     "masugen-show: a.csv:7: expected a number and a comma, such as \"7,\"\n"},
+    {"value above 9", with_line(3, "10,"), 1, "masugen-show: a.csv:3: 10 is outside 0..9 (r1c3)\n"},
+    {"negative value", with_line(90, "-1,"), 1,
+     "masugen-show: a.csv:90: -1 is outside 0..9 (r1c9)\n"},
+    {"161 lines", with_line(162, nullptr), 1,
+     "masugen-show: a.csv:161: the file ends after 161 lines; a result file has 162\n"},
+    {"163 lines", result_file(PUZZLE, SOLUTION) + "1,\n", 1,
+     "masugen-show: a.csv:163: more than 162 lines\n"},
+    {"solution with an empty cell", result_file(PUZZLE, with_cell(SOLUTION, 0, '0')), 1,
+     "masugen-show: a.csv:82: the solution leaves r1c1 empty\n"},
+    {"solution repeating a digit", result_file(PUZZLE, with_cell(SOLUTION, 1, '8')), 1,
+     "masugen-show: a.csv:83: the solution repeats 8 in row 1 at r1c2 (also at r1c1)\n"},
+    {"given differing from the solution", result_file(with_cell(PUZZLE, 0, '3'), SOLUTION), 1,
+     "masugen-show: a.csv:1: the given 3 at r1c1 differs from the solution's 8\n"},
+    {"givens that clash", result_file(with_cell(PUZZLE, 0, '2'), SOLUTION), 1,
+     "masugen-show: a.csv:4: givens clash: 2 at r1c4 and at r1c1 in row 1\n"},
+    {"empty input", "", 1, "masugen-show: a.csv: holds no puzzle\n"},
+    {"comments only", "# nothing\n\n", 1, "masugen-show: a.csv: holds no puzzle\n"},
+    {"collection line without a puzzle", "id 12345\n", 1,
+     "masugen-show: a.csv:1: no puzzle on this line (a field of 81 digits, with 0 or . for "
+     "empty cells)\n"},
+    {"collection puzzle without a solution", NO_SOLUTION + "\n", 1,
+     "masugen-show: a.csv:1: the puzzle has no solution\n"},
+    {"collection puzzle with clashing givens", "x " + with_cell(PUZZLE, 0, '2') + " y\n", 1,
+     "masugen-show: a.csv:1: givens clash: 2 at r1c4 and at r1c1 in row 1\n"},
+};
+
+TEST(Checks, EachDefectHasItsMessageAndStatus) {
+    for (const Case &c : CASES) {
+        SCOPED_TRACE(c.name);
+        const ShowOutcome outcome = run_show(c.bytes);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_EQ(outcome.out.empty(), c.status != 0);
+    }
+}
+
+TEST(Checks, MoreThanOneSolutionNamesWhereTwoDiffer) {
+    // Only the first row given: many fillings.
+    const std::string first_row = SOLUTION.substr(0, 9) + std::string(72, '.');
+    const ShowOutcome outcome = run_show(result_file(first_row, SOLUTION));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.rfind("masugen-show: a.csv:1: the puzzle has more than one solution; "
+                                "two of them differ at r",
+                                0),
+              0u)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find(" or "), std::string::npos);
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1); // one message, one line
+}
+
+TEST(Show, ResultFileAsGridWithSummary) {
+    const ShowOutcome outcome = run_show(result_file(PUZZLE, SOLUTION));
+    EXPECT_EQ(outcome.out.substr(0, 52), "+-------+-------+-------+\n"
+                                         "| . . . | 2 . . | 6 . . |\n");
+    EXPECT_NE(
+        outcome.out.find("\n24 givens (cells 42 + 34k mod 81); rating 2.6, pointing; grade hard\n"),
+        std::string::npos)
+        << outcome.out;
+}
+
+TEST(Show, SummaryGivesTheProgressionOfTheGivens) {
+    // Start 40, stride 17: the 26 cells of the generator's own example.
+    std::string puzzle(81, '.');
+    for (int term = 0; term < 26; ++term) {
+        const int cell = (40 + term * 17) % 81;
+        puzzle[static_cast<size_t>(cell)] = SOLUTION[static_cast<size_t>(cell)];
+    }
+    const ShowOutcome outcome = run_show(result_file(puzzle, SOLUTION));
+    if (outcome.status == 0)
+        EXPECT_NE(outcome.out.find("26 givens (cells 40 + 17k mod 81); rating "), std::string::npos)
+            << outcome.out;
+    else
+        EXPECT_NE(outcome.err.find("more than one solution"), std::string::npos);
+}
+
+TEST(Show, LineAloneAndSolutionBeside) {
+    Options line;
+    line.line = true;
+    EXPECT_EQ(run_show(result_file(PUZZLE, SOLUTION), line).out, PUZZLE + "\n");
+    Options beside;
+    beside.solution = true;
+    const ShowOutcome outcome = run_show(result_file(PUZZLE, SOLUTION), beside);
+    EXPECT_EQ(outcome.out.substr(0, 54), "+-------+-------+-------+   +-------+-------+-------+\n");
+    EXPECT_NE(outcome.out.find("| 8 5 9 | 2 4 3 | 6 1 7 |"), std::string::npos);
+}
+
+TEST(Show, StepsFollowTheSummary) {
+    Options steps;
+    steps.steps = true;
+    const ShowOutcome outcome = run_show(result_file(PUZZLE, SOLUTION), steps);
+    EXPECT_NE(outcome.out.find("\n1. "), std::string::npos);
+    EXPECT_LT(outcome.out.find("; rating "), outcome.out.find("\n1. "));
+}
+
+TEST(Collections, OneLinePerPuzzleInOrderBadOnesOnStandardError) {
+    const std::string easy =
+        "8.7....6.3....1.5.4....7.3....2.9....5.4....7.3....2.9....9.5.4....3.8....6.8....";
+    const std::string zeros = [&] {
+        std::string row = PUZZLE;
+        for (char &c : row)
+            c = c == '.' ? '0' : c;
+        return row;
+    }();
+    const std::string input = "# a collection\n\n" + easy + "\r\nid3 " + zeros + " 9.9 x\n" +
+                              "bad line\n" + NO_SOLUTION + "\n" + easy + "\n";
+    const ShowOutcome outcome = run_show(input);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, easy + " 24 1.2 easy hidden single in a box\n" + PUZZLE +
+                               " 24 2.6 hard pointing\n" + easy +
+                               " 24 1.2 easy hidden single in a box\n");
+    EXPECT_EQ(outcome.err, "masugen-show: a.csv:5: no puzzle on this line (a field of 81 "
+                           "digits, with 0 or . for empty cells)\n"
+                           "masugen-show: a.csv:6: the puzzle has no solution\n");
+}
+
+TEST(Collections, SinglePuzzleIsShownAsAGrid) {
+    const ShowOutcome outcome = run_show("# one\n" + PUZZLE + "\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.rfind("+-------+", 0), 0u);
+}
+
+TEST(Collections, SinglePuzzleOptionsNeedASinglePuzzle) {
+    Options steps;
+    steps.steps = true;
+    const ShowOutcome outcome = run_show(PUZZLE + "\n" + PUZZLE + "\n", steps);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("holds more than one puzzle"), std::string::npos);
+}
+
+// Random bytes and result files with random damage: always a message or a
+// result, never a crash (the suite runs this under ASan and UBSan too).
+TEST(Fuzz, RandomAndMutatedInputsEndInAMessageOrAResult) {
+    std::mt19937 random(20240601);
+    const std::string good = result_file(PUZZLE, SOLUTION);
+    const std::string alphabet = "0123456789.,-\r\n #x";
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        if (round % 3 == 0) {
+            bytes.resize(random() % 400);
+            for (char &c : bytes)
+                c = static_cast<char>(random() % 256);
+        } else {
+            bytes = round % 3 == 1 ? good : PUZZLE + "\n" + PUZZLE + "\n";
+            const int damage = 1 + static_cast<int>(random() % 4);
+            for (int d = 0; d < damage; ++d) {
+                const size_t at = random() % bytes.size();
+                switch (random() % 3) {
+                case 0:
+                    bytes[at] = alphabet[random() % alphabet.size()];
+                    break;
+                case 1:
+                    bytes.erase(at, 1 + random() % 3);
+                    break;
+                default:
+                    bytes.insert(at, 1, alphabet[random() % alphabet.size()]);
+                }
+                if (bytes.empty())
+                    break;
+            }
+        }
+        const ShowOutcome outcome = run_show(bytes);
+        SCOPED_TRACE(bytes);
+        ASSERT_TRUE(outcome.status == 0 || outcome.status == 1) << outcome.status;
+        if (outcome.status == 1)
+            ASSERT_EQ(outcome.err.rfind("masugen-show: a.csv", 0), 0u) << outcome.err;
+        else
+            ASSERT_FALSE(outcome.out.empty());
+        ASSERT_EQ(outcome.err.find("internal error"), std::string::npos);
+    }
+}
+
+} // namespace

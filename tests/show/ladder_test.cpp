@@ -1,0 +1,141 @@
+// The rating: puzzles that need one rung and no higher, and the ladder's
+// soundness over puzzles written by the real programs.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "show/exact.h"
+#include "show/ladder.h"
+#include "sudoku.h"
+
+namespace {
+
+Grid grid_of(const std::string &row) {
+    const sudoku::Grid parsed = sudoku::parse(row);
+    Grid grid{};
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        grid.cell[cell] = static_cast<int8_t>(parsed[static_cast<size_t>(cell)]);
+    return grid;
+}
+
+// The only solution, found by the tests' own counter's rules, not the program's solver.
+Grid solution_of(const Grid &puzzle) {
+    Grid found[2];
+    EXPECT_EQ(count_solutions(puzzle, 2, found), 1);
+    return found[0];
+}
+
+struct Case {
+    const char *puzzle;
+    const char *rating;
+    const char *technique;
+    const char *grade;
+};
+
+// Puzzles written by masugen24 .. masugen35 whose hardest step is the rung named.
+const Case CASES[] = {
+    {"8.7....6.3....1.5.4....7.3....2.9....5.4....7.3....2.9....9.5.4....3.8....6.8....", "1.2",
+     "hidden single in a box", "easy"},
+    {"..2...3...68...2...9...61...2...7...3...24...5...9...8...14...9...8...1...79...3.", "1.5",
+     "hidden single in a row or column", "medium"},
+    {"..8..6......1..5..5..4..2..8..2..7......6..9..7..5..2..3..9..6...1..5..3..6..4..8", "2.3",
+     "naked single", "medium"},
+    {"....4....2...87...76...1....4...21...96...8....1...53...82...1....1....3...97...4", "2.6",
+     "pointing", "hard"},
+    {".6.4..3.1.8..2.6....1.6..8.3.7..4.9..9.7.5..8.4....7.5..4.9.5..2.5....4.9..5.3.7.", "2.8",
+     "claiming", "hard"},
+    {".4...12...5...6...2...39...7...5...2...19...3...4...85...6...7...3...56...1...9..", "3.0",
+     "naked pair", "hard"},
+    {".2..79..1...4..38..4...2...6..83..5...9..18..5...9..34..3...7..87..6...3..17..6..", "3.2",
+     "X-Wing", "hard"},
+    {"5....8..7....7..8.8..9....4..5.8..2....6..9....9..1.4..4....1..1.8..6....3..2.6..", "3.4",
+     "hidden pair", "hard"},
+    {".7..9......3..8..4..9..3..5..6..7...1..4..2..5..9..3..3..1......4..3..9..8..5..7.", "4.2",
+     "XY-Wing", "hard"},
+    {"2....8....5....7..8.6..1.3..2.6..5.4..8....2....1....3....9..5.4..3.6..8.6..7.1..", "4.4",
+     "XYZ-Wing", "hard"},
+    {"..9..1..4...9..1..2..8...9..6..1..7...4..5..8..5...9..5..2..3...2..9..1..3......6", "beyond",
+     "chains or trial", "diabolical"},
+    {"859243617762185439341679852178452963493816275625397184284731596536928741917564328", "0.0",
+     "none", "easy"},
+};
+
+TEST(Ladder, RatesPuzzlesByTheirHardestRung) {
+    for (const Case &c : CASES) {
+        SCOPED_TRACE(c.puzzle);
+        const Grid puzzle = grid_of(c.puzzle);
+        const Rating rating = rate_puzzle(puzzle, solution_of(puzzle), ALL_RUNGS);
+        EXPECT_EQ(rating.disagreement, "");
+        EXPECT_EQ(rating_text(rating.hardest), c.rating);
+        EXPECT_STREQ(technique_of(rating.hardest), c.technique);
+        EXPECT_STREQ(grade_of(rating.hardest), c.grade);
+    }
+}
+
+TEST(Ladder, GradesFollowTheBuckets) {
+    EXPECT_STREQ(grade_of(HIDDEN_SINGLE_BOX), "easy");
+    EXPECT_STREQ(grade_of(HIDDEN_SINGLE_LINE), "medium");
+    EXPECT_STREQ(grade_of(NAKED_SINGLE), "medium");
+    EXPECT_STREQ(grade_of(POINTING), "hard");
+    EXPECT_STREQ(grade_of(XYZ_WING), "hard");
+    EXPECT_STREQ(grade_of(NAKED_QUAD), "diabolical");
+    EXPECT_STREQ(grade_of(HIDDEN_QUAD), "diabolical");
+    EXPECT_STREQ(grade_of(BEYOND), "diabolical");
+    EXPECT_EQ(rating_text(JELLYFISH), "5.2");
+}
+
+TEST(Ladder, StepsNameEveryPlacementInOrder) {
+    const Grid puzzle = grid_of(CASES[3].puzzle);
+    std::string steps;
+    const Rating rating = rate_puzzle(puzzle, solution_of(puzzle), ALL_RUNGS, &steps);
+    EXPECT_EQ(steps.rfind("1. ", 0), 0u);
+    EXPECT_NE(steps.find("\n" + std::to_string(rating.step_count) + ". "), std::string::npos);
+    EXPECT_NE(steps.find("pointing: in box "), std::string::npos);
+    EXPECT_EQ(steps.back(), '\n');
+}
+
+TEST(Ladder, AStepAgainstTheSolutionIsReported) {
+    // A wrong "solution" makes the first placement disagree with it.
+    const Grid puzzle = grid_of(CASES[0].puzzle);
+    Grid wrong = solution_of(puzzle);
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        if (puzzle.cell[cell] == 0)
+            wrong.cell[cell] = static_cast<int8_t>(wrong.cell[cell] % 9 + 1);
+    const Rating rating = rate_puzzle(puzzle, wrong, ALL_RUNGS);
+    EXPECT_EQ(rating.step_count, 1);
+    EXPECT_NE(rating.disagreement.find("step 1 (hidden single: "), std::string::npos);
+    EXPECT_NE(rating.disagreement.find("but the solution has"), std::string::npos);
+}
+
+std::vector<std::string> masugen_puzzles() {
+    std::ifstream in(MASUGEN_SHOW_DATA "/masugen_puzzles.txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+        if (line.size() == 81)
+            rows.push_back(line);
+    return rows;
+}
+
+// Over 300 puzzles of 24 .. 35 givens: every step agrees with the solution,
+// with the whole ladder and with any one rung taken away, and taking a rung
+// away never makes a puzzle rate easier.
+TEST(Ladder, SoundOverPuzzlesOfTheRealPrograms) {
+    const std::vector<std::string> rows = masugen_puzzles();
+    ASSERT_GE(rows.size(), 300u);
+    for (const std::string &row : rows) {
+        SCOPED_TRACE(row);
+        const Grid puzzle = grid_of(row);
+        ASSERT_EQ(sudoku::count_solutions(sudoku::parse(row)), 1);
+        const Grid solution = solution_of(puzzle);
+        const Rating full = rate_puzzle(puzzle, solution, ALL_RUNGS);
+        ASSERT_EQ(full.disagreement, "");
+        for (int rung = 0; rung < RUNG_COUNT; ++rung) {
+            const Rating without = rate_puzzle(puzzle, solution, ALL_RUNGS & ~(1u << rung));
+            ASSERT_EQ(without.disagreement, "") << RUNG_NAME[rung];
+            EXPECT_GE(without.hardest, full.hardest) << RUNG_NAME[rung];
+        }
+    }
+}
+
+} // namespace

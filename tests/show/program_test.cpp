@@ -1,0 +1,178 @@
+// masugen-show run as a program in fresh directories: after masugen, on its
+// own, with wrong usage, and in the stand-in builds.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "sudoku.h"
+
+namespace {
+
+class ShowProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        directory = make_temporary_directory();
+        ASSERT_FALSE(directory.empty());
+    }
+    void TearDown() override { remove_tree(directory); }
+    RunResult show(std::vector<std::string> arguments, const char *program = MASUGEN_SHOW) {
+        RunOptions options;
+        options.arguments = std::move(arguments);
+        return run_program(program, directory, options);
+    }
+    void write(const std::string &name, const std::string &bytes) {
+        std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string directory;
+};
+
+std::vector<int> given_counts() {
+    std::vector<int> counts;
+    std::istringstream list(MASUGEN_E2E_GIVEN_COUNTS);
+    for (std::string item; std::getline(list, item, ',');)
+        counts.push_back(std::stoi(item));
+    return counts;
+}
+
+// The puzzle in a result file as an 81-character row, parsed here on its own.
+std::string puzzle_of(const std::string &bytes) {
+    std::string row;
+    std::istringstream lines(bytes);
+    for (std::string line; row.size() < 81 && std::getline(lines, line);)
+        row += line == "0," ? '.' : line[0];
+    return row;
+}
+
+std::string result_file(std::string_view puzzle, std::string_view solution) {
+    std::string bytes;
+    for (std::string_view row : {puzzle, solution})
+        for (char c : row)
+            bytes += std::string(1, c == '.' ? '0' : c) + ",\n";
+    return bytes;
+}
+
+TEST_F(ShowProgram, ShowsWhatMasugenWrote) {
+    for (int count : given_counts()) {
+        SCOPED_TRACE(count);
+        const RunResult made = run_program(
+            std::string(MASUGEN_BIN_DIR) + "/masugen" + std::to_string(count), directory);
+        ASSERT_EQ(made.exit_status, 0);
+        const std::string puzzle = puzzle_of(read_file(directory + "/a.csv"));
+        ASSERT_EQ(sudoku::count_solutions(sudoku::parse(puzzle)), 1);
+
+        const RunResult shown = show({});
+        EXPECT_EQ(shown.exit_status, 0) << shown.err;
+        EXPECT_EQ(shown.err, "");
+        EXPECT_EQ(shown.out.rfind("+-------+-------+-------+\n", 0), 0u);
+        // The givens of every masugen puzzle lie on a progression.
+        const std::string summary =
+            std::string("\n").append(std::to_string(count)).append(" givens (cells ");
+        EXPECT_NE(shown.out.find(summary), std::string::npos) << shown.out;
+        EXPECT_NE(shown.out.find("; grade "), std::string::npos);
+
+        const RunResult line = show({"--line", "a.csv"});
+        EXPECT_EQ(line.exit_status, 0);
+        EXPECT_EQ(line.out, puzzle + "\n");
+    }
+}
+
+TEST_F(ShowProgram, ReadsStandardInput) {
+    write("puzzles.txt", std::string(sudoku::UNIQUE_PUZZLE) + "\n");
+    RunOptions options;
+    options.arguments = {"--line", "-"};
+    options.input_file = directory + "/puzzles.txt";
+    const RunResult result = run_program(MASUGEN_SHOW, directory, options);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(sudoku::UNIQUE_PUZZLE) + "\n");
+}
+
+TEST_F(ShowProgram, UsageAndFileErrors) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char *err_start;
+    };
+    const Case cases[] = {
+        {{}, 1, "masugen-show: a.csv: No such file or directory\n"},
+        {{"missing.csv"}, 1, "masugen-show: missing.csv: No such file or directory\n"},
+        {{"dir"}, 1, "masugen-show: dir: Is a directory\n"},
+        {{"--frobnicate"}, 2, "masugen-show: unrecognized option '--frobnicate'\nTry "},
+        {{"a", "b"}, 2, "masugen-show: extra operand 'b'\n"},
+        {{"--pdf"}, 2, "masugen-show: option '--pdf' needs a file name\n"},
+        {{"--line", "--steps"}, 2, "masugen-show: option '--line' prints the puzzle alone"},
+    };
+    std::filesystem::create_directory(directory + "/dir");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.err_start);
+        const RunResult result = show(c.arguments);
+        EXPECT_EQ(result.exit_status, c.status);
+        EXPECT_EQ(result.err.rfind(c.err_start, 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST_F(ShowProgram, HelpAndVersion) {
+    const RunResult help = show({"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: masugen-show [OPTION]... [FILE]\n", 0), 0u);
+    EXPECT_EQ(help.out.find("not available"),
+              MASUGEN_SHOW_PRINTS ? std::string::npos : help.out.find("not available"));
+    const RunResult version = show({"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("masugen-show ", 0), 0u);
+}
+
+TEST_F(ShowProgram, BuildWithoutPrintingSaysSoAndRefusesPages) {
+    const RunResult help = show({"--help"}, MASUGEN_SHOW_NOPRINT);
+    EXPECT_NE(help.out.find("Printing (--pdf, --svg) is not available in this build."),
+              std::string::npos);
+    write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
+    for (const char *option : {"--pdf=page.pdf", "--svg=page.svg"}) {
+        const RunResult refused = show({option}, MASUGEN_SHOW_NOPRINT);
+        EXPECT_EQ(refused.exit_status, 2);
+        EXPECT_NE(refused.err.find("printing is not available in this build"), std::string::npos);
+    }
+    EXPECT_EQ(show({}, MASUGEN_SHOW_NOPRINT).exit_status, 0);
+}
+
+TEST_F(ShowProgram, PrintsPdfAndSvgPages) {
+    if (!MASUGEN_SHOW_PRINTS)
+        GTEST_SKIP() << "printing is not built";
+    write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
+    const RunResult printed = show({"--solution", "--pdf", "p.pdf", "--svg=p.svg"});
+    EXPECT_EQ(printed.exit_status, 0) << printed.err;
+    EXPECT_EQ(read_file(directory + "/p.pdf").rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(read_file(directory + "/p.svg").rfind("<?xml", 0), 0u);
+    EXPECT_EQ(read_file(directory + "/p-solution.svg").rfind("<?xml", 0), 0u);
+    const RunResult failed = show({"--pdf", "no/such/dir/p.pdf"});
+    EXPECT_EQ(failed.exit_status, 1);
+    EXPECT_EQ(failed.err.rfind("masugen-show: no/such/dir/p.pdf: ", 0), 0u) << failed.err;
+}
+
+TEST_F(ShowProgram, PlacementAgainstTheSolutionIsAnInternalError) {
+    write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
+    const RunResult broken = show({}, MASUGEN_SHOW_BROKEN);
+    EXPECT_EQ(broken.exit_status, 1);
+    EXPECT_EQ(broken.err.rfind("masugen-show: internal error: a.csv:1: step 1 (hidden single: ", 0),
+              0u)
+        << broken.err;
+    EXPECT_EQ(broken.out, "");
+}
+
+TEST_F(ShowProgram, LongCollectionThroughAPipeHasNoProgressBar) {
+    std::string collection;
+    for (int n = 0; n < 2000; ++n)
+        collection += std::string(sudoku::UNIQUE_PUZZLE) + " id" + std::to_string(n) + "\n";
+    write("many.txt", collection);
+    const RunResult rated = show({"many.txt"});
+    EXPECT_EQ(rated.exit_status, 0);
+    EXPECT_EQ(rated.err, "");
+    EXPECT_EQ(std::count(rated.out.begin(), rated.out.end(), '\n'), 2000);
+}
+
+} // namespace

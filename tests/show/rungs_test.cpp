@@ -1,0 +1,224 @@
+// Each rung on a candidate state where it is the first rung that makes
+// progress, with the exact placement or eliminations it must find.
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+
+#include "show/ladder.h"
+#include "show/rungs.h"
+
+namespace {
+
+// A state with every cell empty and every digit still possible: no rung
+// makes progress on it until a fixture rules digits out.
+Candidates open_state() {
+    Candidates state{};
+    for (uint16_t &mask : state.mask)
+        mask = ALL_DIGITS;
+    return state;
+}
+
+int at(int row, int column) {
+    return (row - 1) * 9 + column - 1;
+}
+
+uint16_t digits(std::initializer_list<int> list) {
+    uint16_t mask = 0;
+    for (int digit : list)
+        mask = static_cast<uint16_t>(mask | 1u << digit);
+    return mask;
+}
+
+// Rules the digit out of the row's cells except the given columns.
+void keep_in_row(Candidates &state, int digit, int row, std::initializer_list<int> columns) {
+    for (int column = 1; column <= 9; ++column) {
+        bool kept = false;
+        for (int keep : columns)
+            kept = kept || keep == column;
+        if (!kept)
+            state.mask[at(row, column)] &= static_cast<uint16_t>(~(1u << digit));
+    }
+}
+
+struct Case {
+    const char *name;
+    void (*build)(Candidates &);
+    Rung rung;
+    const char *step; // the step as --steps prints it
+};
+
+const Case CASES[] = {
+    {"hidden single in a box",
+     [](Candidates &s) {
+         for (int row = 4; row <= 6; ++row)
+             for (int column = 4; column <= 6; ++column)
+                 if (row != 5 || column != 5)
+                     s.mask[at(row, column)] &= static_cast<uint16_t>(~digits({4}));
+     },
+     HIDDEN_SINGLE_BOX, "hidden single: 4 fits only r5c5 in box 5; r5c5 = 4"},
+    {"hidden single in a row", [](Candidates &s) { keep_in_row(s, 4, 5, {5}); }, HIDDEN_SINGLE_LINE,
+     "hidden single: 4 fits only r5c5 in row 5; r5c5 = 4"},
+    {"naked single", [](Candidates &s) { s.mask[at(5, 5)] = digits({7}); }, NAKED_SINGLE,
+     "naked single: r5c5 can only be 7; r5c5 = 7"},
+    {"pointing",
+     [](Candidates &s) {
+         for (int row = 2; row <= 3; ++row)
+             for (int column = 1; column <= 3; ++column)
+                 s.mask[at(row, column)] &= static_cast<uint16_t>(~digits({3}));
+     },
+     POINTING,
+     "pointing: in box 1, 3 lies only in row 1; removes 3 from r1c4,r1c5,r1c6,r1c7,r1c8,r1c9"},
+    {"claiming",
+     [](Candidates &s) {
+         keep_in_row(s, 3, 1, {1, 2, 3});
+     },
+     CLAIMING,
+     "claiming: in row 1, 3 lies only in box 1; removes 3 from r2c1,r2c2,r2c3,r3c1,r3c2,r3c3"},
+    {"naked pair",
+     [](Candidates &s) {
+         s.mask[at(1, 1)] = s.mask[at(1, 2)] = digits({1, 2});
+     },
+     NAKED_PAIR,
+     "naked pair {1,2} in row 1 at r1c1,r1c2; removes 1 from r1c3,r1c4,r1c5,r1c6,r1c7,r1c8,r1c9; "
+     "2 from r1c3,r1c4,r1c5,r1c6,r1c7,r1c8,r1c9"},
+    {"X-Wing",
+     [](Candidates &s) {
+         keep_in_row(s, 5, 2, {3, 8});
+         keep_in_row(s, 5, 7, {3, 8});
+     },
+     X_WING,
+     "X-Wing on 5: rows 2,7 hold it only in columns 3,8; removes 5 from "
+     "r1c3,r1c8,r3c3,r3c8,r4c3,r4c8,r5c3,r5c8,r6c3,r6c8,r8c3,r8c8,r9c3,r9c8"},
+    {"hidden pair",
+     [](Candidates &s) {
+         keep_in_row(s, 1, 1, {1, 5});
+         keep_in_row(s, 2, 1, {1, 5});
+     },
+     HIDDEN_PAIR,
+     "hidden pair {1,2} in row 1 at r1c1,r1c5; removes 3 from r1c1,r1c5; 4 from "
+     "r1c1,r1c5; 5 from r1c1,r1c5; 6 from r1c1,r1c5; 7 from r1c1,r1c5; 8 from "
+     "r1c1,r1c5; 9 from r1c1,r1c5"},
+    {"naked triple",
+     [](Candidates &s) {
+         s.mask[at(1, 1)] = digits({1, 2});
+         s.mask[at(1, 4)] = digits({2, 3});
+         s.mask[at(1, 7)] = digits({1, 3});
+     },
+     NAKED_TRIPLE,
+     "naked triple {1,2,3} in row 1 at r1c1,r1c4,r1c7; removes 1 from "
+     "r1c2,r1c3,r1c5,r1c6,r1c8,r1c9; 2 from r1c2,r1c3,r1c5,r1c6,r1c8,r1c9; 3 from "
+     "r1c2,r1c3,r1c5,r1c6,r1c8,r1c9"},
+    {"Swordfish",
+     [](Candidates &s) {
+         keep_in_row(s, 6, 1, {1, 5});
+         keep_in_row(s, 6, 5, {5, 9});
+         keep_in_row(s, 6, 9, {1, 9});
+     },
+     SWORDFISH,
+     "Swordfish on 6: rows 1,5,9 hold it only in columns 1,5,9; removes 6 from "
+     "r2c1,r2c5,r2c9,r3c1,r3c5,r3c9,r4c1,r4c5,r4c9,r6c1,r6c5,r6c9,r7c1,r7c5,r7c9,r8c1,r8c5,r8c9"},
+    {"hidden triple",
+     [](Candidates &s) {
+         keep_in_row(s, 1, 1, {1, 4});
+         keep_in_row(s, 2, 1, {4, 7});
+         keep_in_row(s, 3, 1, {1, 7});
+     },
+     HIDDEN_TRIPLE,
+     "hidden triple {1,2,3} in row 1 at r1c1,r1c4,r1c7; removes 4 from r1c1,r1c4,r1c7; 5 from "
+     "r1c1,r1c4,r1c7; 6 from r1c1,r1c4,r1c7; 7 from r1c1,r1c4,r1c7; 8 from r1c1,r1c4,r1c7; 9 "
+     "from r1c1,r1c4,r1c7"},
+    {"XY-Wing",
+     [](Candidates &s) {
+         s.mask[at(1, 1)] = digits({1, 2});
+         s.mask[at(1, 5)] = digits({1, 3});
+         s.mask[at(5, 1)] = digits({2, 3});
+     },
+     XY_WING, "XY-Wing: pivot r1c1 {1,2}, pincers r1c5 {1,3} and r5c1 {2,3}; removes 3 from r5c5"},
+    {"XYZ-Wing",
+     [](Candidates &s) {
+         s.mask[at(1, 1)] = digits({1, 2, 3});
+         s.mask[at(2, 2)] = digits({1, 3});
+         s.mask[at(1, 5)] = digits({2, 3});
+     },
+     XYZ_WING,
+     "XYZ-Wing: pivot r1c1 {1,2,3}, pincers r1c5 {2,3} and r2c2 {1,3}; removes 3 from r1c2,r1c3"},
+    {"naked quad",
+     [](Candidates &s) {
+         s.mask[at(1, 1)] = digits({1, 2});
+         s.mask[at(1, 4)] = digits({2, 3});
+         s.mask[at(1, 7)] = digits({3, 4});
+         s.mask[at(1, 8)] = digits({1, 4});
+     },
+     NAKED_QUAD,
+     "naked quad {1,2,3,4} in row 1 at r1c1,r1c4,r1c7,r1c8; removes 1 from "
+     "r1c2,r1c3,r1c5,r1c6,r1c9; 2 from r1c2,r1c3,r1c5,r1c6,r1c9; 3 from "
+     "r1c2,r1c3,r1c5,r1c6,r1c9; 4 from r1c2,r1c3,r1c5,r1c6,r1c9"},
+    {"Jellyfish",
+     [](Candidates &s) {
+         // Two rows of the top band: each of its boxes keeps 6 in two rows.
+         keep_in_row(s, 6, 1, {1, 4});
+         keep_in_row(s, 6, 2, {2, 7});
+         keep_in_row(s, 6, 4, {2, 4});
+         keep_in_row(s, 6, 7, {1, 7});
+     },
+     JELLYFISH,
+     "Jellyfish on 6: rows 1,2,4,7 hold it only in columns 1,2,4,7; removes 6 from "
+     "r3c1,r3c2,r3c4,r3c7,r5c1,r5c2,r5c4,r5c7,r6c1,r6c2,r6c4,r6c7,r8c1,r8c2,r8c4,r8c7,"
+     "r9c1,r9c2,r9c4,r9c7"},
+    {"hidden quad",
+     [](Candidates &s) {
+         keep_in_row(s, 1, 1, {1, 4});
+         keep_in_row(s, 2, 1, {2, 4});
+         keep_in_row(s, 3, 1, {2, 7});
+         keep_in_row(s, 4, 1, {1, 7});
+     },
+     HIDDEN_QUAD,
+     "hidden quad {1,2,3,4} in row 1 at r1c1,r1c2,r1c4,r1c7; removes 5 from "
+     "r1c1,r1c2,r1c4,r1c7; 6 from r1c1,r1c2,r1c4,r1c7; 7 from r1c1,r1c2,r1c4,r1c7; 8 from "
+     "r1c1,r1c2,r1c4,r1c7; 9 from r1c1,r1c2,r1c4,r1c7"},
+};
+
+TEST(Rungs, OpenStateGivesNoStep) {
+    Step step;
+    EXPECT_FALSE(next_step(open_state(), ALL_RUNGS, step));
+}
+
+TEST(Rungs, EachIsTheFirstWayOnInItsFixture) {
+    for (const Case &c : CASES) {
+        SCOPED_TRACE(c.name);
+        Candidates state = open_state();
+        c.build(state);
+        Step step;
+        ASSERT_TRUE(next_step(state, ALL_RUNGS, step));
+        EXPECT_EQ(step.rung, c.rung) << describe_step(step);
+        EXPECT_EQ(describe_step(step), c.step);
+        // No easier rung makes progress in the fixture.
+        EXPECT_FALSE(next_step(state, (1u << c.rung) - 1, step)) << describe_step(step);
+    }
+}
+
+TEST(Rungs, EliminationsOnlyWhereTheDigitWasStillPossible) {
+    // The X-Wing's columns already lack 5 in row 4: nothing is removed there.
+    Candidates state = open_state();
+    keep_in_row(state, 5, 2, {3, 8});
+    keep_in_row(state, 5, 7, {3, 8});
+    keep_in_row(state, 5, 4, {1, 2});
+    Step step;
+    ASSERT_TRUE(find_fish(state, 2, step));
+    EXPECT_EQ(step.removed[at(4, 3)], 0);
+    EXPECT_EQ(step.removed[at(4, 8)], 0);
+    EXPECT_EQ(step.removed[at(1, 3)], digits({5}));
+}
+
+TEST(Rungs, CandidatesOfGivensRuleOutEveryPeerDigit) {
+    Grid grid{};
+    grid.cell[at(1, 1)] = 5;
+    grid.cell[at(5, 9)] = 3;
+    const Candidates state = candidates_of(grid);
+    EXPECT_EQ(state.mask[at(1, 1)], 0);
+    EXPECT_EQ(state.mask[at(1, 9)], ALL_DIGITS & ~digits({5, 3}));
+    EXPECT_EQ(state.mask[at(2, 2)], ALL_DIGITS & ~digits({5}));
+    EXPECT_EQ(state.mask[at(9, 5)], ALL_DIGITS);
+}
+
+} // namespace

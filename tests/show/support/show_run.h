@@ -1,0 +1,49 @@
+// Runs masugen-show's work in the test's own process on bytes held in memory,
+// with standard output and standard error caught in temporary files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "show/app.h"
+#include "show/board.h"
+
+struct ShowOutcome {
+    int status;
+    std::string out, err;
+};
+
+inline std::string read_back(std::FILE *file) {
+    std::rewind(file);
+    std::string bytes;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+inline ShowOutcome run_show(const std::string &bytes, const Options &options = {},
+                            bool unicode = false) {
+    std::FILE *in = std::tmpfile();
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), in);
+    std::rewind(in);
+    Input input{in, "a.csv", 0, "", false, 0, 0};
+    ShowOutcome outcome{show_input(input, options, unicode, false, -1, out, err), "", ""};
+    std::fclose(in);
+    outcome.out = read_back(out);
+    outcome.err = read_back(err);
+    return outcome;
+}
+
+// The 162 lines of a result file for the puzzle and solution, as 81-character rows.
+inline std::string result_file(const std::string &puzzle, const std::string &solution,
+                               const char *line_end = "\n") {
+    std::string bytes;
+    for (const std::string *row : {&puzzle, &solution})
+        for (char c : *row)
+            bytes += std::string(1, c == '.' ? '0' : c) + "," + line_end;
+    return bytes;
+}

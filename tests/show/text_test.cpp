@@ -1,0 +1,111 @@
+// The grid as text, the 81-character line, the progress bar and the pattern
+// of the givens.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "show/check.h"
+#include "show/progress.h"
+#include "show/text.h"
+#include "show_run.h"
+#include "sudoku.h"
+
+namespace {
+
+Grid grid_of(std::string_view row) {
+    Grid grid{};
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        grid.cell[cell] = static_cast<int8_t>(sudoku::parse(row)[static_cast<size_t>(cell)]);
+    return grid;
+}
+
+TEST(Text, AsciiGrid) {
+    EXPECT_EQ(grid_text(grid_of(sudoku::UNIQUE_PUZZLE), nullptr, false),
+              "+-------+-------+-------+\n"
+              "| . . . | 2 . . | 6 . . |\n"
+              "| . . 2 | . . 5 | . 3 . |\n"
+              "| . 4 . | . . . | 8 . . |\n"
+              "+-------+-------+-------+\n"
+              "| 1 . 8 | . . 2 | . . . |\n"
+              "| . 9 . | . 1 . | 2 . . |\n"
+              "| 6 . . | . . 7 | . . 4 |\n"
+              "+-------+-------+-------+\n"
+              "| . . . | . 3 . | . 9 . |\n"
+              "| 5 . . | 9 . . | . . 1 |\n"
+              "| . . 7 | . 6 . | . 2 . |\n"
+              "+-------+-------+-------+\n");
+}
+
+TEST(Text, UnicodeGridBesideTheSolution) {
+    const Grid solution = grid_of(sudoku::UNIQUE_SOLUTION);
+    const std::string text = grid_text(grid_of(sudoku::UNIQUE_PUZZLE), &solution, true);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "┌───────┬───────┬───────┐   ┌───────┬───────┬───────┐");
+    EXPECT_NE(text.find("│ . . . │ 2 . . │ 6 . . │   │ 8 5 9 │ 2 4 3 │ 6 1 7 │\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("├───────┼───────┼───────┤   ├"), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1),
+              "└───────┴───────┴───────┘   └───────┴───────┴───────┘\n");
+}
+
+TEST(Text, LineUsesDotsForEmptyCells) {
+    EXPECT_EQ(puzzle_line(grid_of(sudoku::UNIQUE_PUZZLE)), sudoku::UNIQUE_PUZZLE);
+}
+
+TEST(Progress, DrawnOnlyOnATerminalForALongInput) {
+    struct Case {
+        bool terminal;
+        long total;
+        bool drawn;
+    };
+    const Case cases[] = {{true, LONG_INPUT, true},
+                          {false, LONG_INPUT * 10, false},
+                          {true, LONG_INPUT - 1, false},
+                          {true, -1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.total);
+        std::FILE *stream = std::tmpfile();
+        Progress progress = progress_start(stream, c.terminal, c.total);
+        progress_update(progress, c.total / 2);
+        progress_update(progress, c.total / 2); // unchanged: not drawn again
+        progress_update(progress, c.total);
+        progress_clear(progress);
+        const std::string drawn = read_back(stream);
+        if (!c.drawn) {
+            EXPECT_EQ(drawn, "");
+            continue;
+        }
+        const std::string half = "\r[" + std::string(20, '#') + std::string(20, '.') + "]  50%";
+        EXPECT_EQ(drawn,
+                  half + "\r[" + std::string(40, '#') + "] 100%\r" + std::string(47, ' ') + "\r");
+    }
+}
+
+TEST(Pattern, ProgressionOfTheGivens) {
+    struct Case {
+        int start, stride, count;
+    };
+    const Case cases[] = {{40, 17, 26}, {0, 11, 24}, {80, 59, 35}, {3, 1, 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stride);
+        Grid grid{};
+        for (int term = 0; term < c.count; ++term)
+            grid.cell[(c.start + term * c.stride) % CELL_COUNT] = 1;
+        int start = -1, stride = -1;
+        ASSERT_TRUE(find_progression(grid, start, stride));
+        // The same cells, walked with the smallest stride that reaches them all.
+        Grid again{};
+        for (int term = 0; term < c.count; ++term)
+            again.cell[(start + term * stride) % CELL_COUNT] = 1;
+        for (int cell = 0; cell < CELL_COUNT; ++cell)
+            EXPECT_EQ(again.cell[cell], grid.cell[cell]);
+        EXPECT_LE(stride, c.stride);
+    }
+    // 0, 1, 3: no cell of the three is midway between the other two, mod 81.
+    Grid scattered{};
+    scattered.cell[0] = scattered.cell[1] = scattered.cell[3] = 1;
+    int start = 0, stride = 0;
+    EXPECT_FALSE(find_progression(scattered, start, stride));
+}
+
+} // namespace
