@@ -128,6 +128,10 @@ std::string draw_pages(cairo_surface_t *surface, const Page &page, bool solution
         cairo_font_face_destroy(faces.regular);
     if (faces.bold != nullptr)
         cairo_font_face_destroy(faces.bold);
+    // Nothing of Cairo or fontconfig is alive now: their caches go too, so
+    // that the process ends holding no memory of theirs.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (!error.empty())
         return error;
     if (status != CAIRO_STATUS_SUCCESS)
