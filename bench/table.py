@@ -43,3 +43,18 @@ for n in counts:
     lone = lone_total(n)
     print(f"{n:>6} {'race':>14} 30 workers {race_rate:,.0f}/s; {cores} lone processes "
           f"{lone:,.0f}/s; race/lone {race_rate / lone:.1%}")
+
+show_path = os.path.join(out, "show.json")
+if os.path.exists(show_path):
+    show = medians(show_path)
+    parts = []
+    for n in (24, 30, 35):
+        run = show[f"BM_Rate/{n}"]
+        parts.append(f"{n} givens {run['median_us']:.0f} us (max {run['max_us']:.0f})")
+    beyond = show["BM_RateBeyond"]
+    parts.append(f"ladder exhausted {beyond['median_us']:.0f} us (max {beyond['max_us']:.0f})")
+    collection = next(r for name, r in show.items() if name.startswith("BM_Collection"))
+    parts.append(f"10,000-puzzle collection {micro(collection) / 1e3:.0f} ms, "
+                 f"max RSS {collection['rss_kb_after_all']:.0f} kB "
+                 f"(+{collection['rss_growth_kb']:.0f} kB over 1,000)")
+    print("masugen-show rating, median per puzzle: " + "; ".join(parts))
