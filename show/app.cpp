@@ -94,11 +94,12 @@ int show_single(const Input &input, const Entry &entry, const Options &options, 
 
 // A collection's puzzle on its line: checked, rated and written as one line.
 bool show_collection_line(const Input &input, const std::string &line, long line_number,
-                          const Options &options, Progress &progress, std::FILE *out,
+                          bool too_long, const Options &options, Progress &progress, std::FILE *out,
                           std::FILE *err) {
     Entry entry{};
     entry.line = line_number;
-    std::string error = parse_collection_line(line, entry.puzzle);
+    std::string error = too_long ? "line longer than " + std::to_string(MAX_LINE) + " bytes"
+                                 : parse_collection_line(line, entry.puzzle);
     if (error.empty())
         error = check_givens(entry.puzzle);
     if (error.empty())
@@ -260,12 +261,15 @@ int show_input(Input &input, const Options &options, bool unicode, bool progress
     }
     const std::string first = input.line;
     const long first_number = input.line_number;
+    const bool first_too_long = input.line_too_long;
     if (!next_content_line(input)) {
         if (input.read_error != 0)
             return read_failure(input, err);
         Entry entry{};
         entry.line = first_number;
-        std::string error = parse_collection_line(first, entry.puzzle);
+        std::string error = first_too_long
+                                ? "line longer than " + std::to_string(MAX_LINE) + " bytes"
+                                : parse_collection_line(first, entry.puzzle);
         if (error.empty())
             error = check_givens(entry.puzzle);
         if (error.empty())
@@ -282,10 +286,11 @@ int show_input(Input &input, const Options &options, bool unicode, bool progress
         return EXIT_USAGE;
     }
     Progress progress = progress_start(err, progress_terminal, input_size);
-    bool all_good = show_collection_line(input, first, first_number, options, progress, out, err);
+    bool all_good = show_collection_line(input, first, first_number, first_too_long, options,
+                                         progress, out, err);
     do {
-        all_good &=
-            show_collection_line(input, input.line, input.line_number, options, progress, out, err);
+        all_good &= show_collection_line(input, input.line, input.line_number, input.line_too_long,
+                                         options, progress, out, err);
         progress_update(progress, input.bytes_read);
     } while (next_content_line(input));
     progress_clear(progress);

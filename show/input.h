@@ -7,7 +7,7 @@
 
 #include "show/board.h"
 
-constexpr size_t MAX_LINE = 4096; // bytes of a line kept; the rest is read and dropped
+constexpr size_t MAX_LINE = 4096; // bytes of a line kept; a longer line is a fault
 
 struct Input {
     std::FILE *file;

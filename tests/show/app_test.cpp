@@ -67,6 +67,8 @@ const Case CASES[] = {
      "empty cells)\n"},
     {"collection puzzle without a solution", NO_SOLUTION + "\n", 1,
      "masugen-show: a.csv:1: the puzzle has no solution\n"},
+    {"collection line too long", PUZZLE + std::string(5000, ' ') + "x\n", 1,
+     "masugen-show: a.csv:1: line longer than 4096 bytes\n"},
     {"collection puzzle with clashing givens", "x " + with_cell(PUZZLE, 0, '2') + " y\n", 1,
      "masugen-show: a.csv:1: givens clash: 2 at r1c4 and at r1c1 in row 1\n"},
 };
