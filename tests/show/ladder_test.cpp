@@ -90,7 +90,9 @@ TEST(Ladder, StepsNameEveryPlacementInOrder) {
     std::string steps;
     const Rating rating = rate_puzzle(puzzle, solution_of(puzzle), ALL_RUNGS, &steps);
     EXPECT_EQ(steps.rfind("1. ", 0), 0u);
-    EXPECT_NE(steps.find("\n" + std::to_string(rating.step_count) + ". "), std::string::npos);
+    const std::string last =
+        std::string("\n").append(std::to_string(rating.step_count)).append(". ");
+    EXPECT_NE(steps.find(last), std::string::npos);
     EXPECT_NE(steps.find("pointing: in box "), std::string::npos);
     EXPECT_EQ(steps.back(), '\n');
 }
