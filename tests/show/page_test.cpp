@@ -1,5 +1,8 @@
 // The printed page read back: PDF through poppler, SVG through rsvg-convert.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <poppler-document.h>
@@ -117,6 +120,36 @@ TEST_F(PageTest, SvgIsA4AndRendersWithoutError) {
         EXPECT_EQ(result.err, "");
         EXPECT_GT(read_file(file + ".png").size(), 1000u);
     }
+}
+
+TEST_F(PageTest, WithoutDejaVuSansNoPageIsMade) {
+    // fontconfig setups that know no font, or only DejaVu Serif; each write
+    // reads the setup afresh, since it releases fontconfig's state when done.
+    const std::string serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    std::filesystem::create_directory(directory + "/fonts");
+    std::error_code missing;
+    std::filesystem::copy_file(serif, directory + "/fonts/DejaVuSerif.ttf", missing);
+    struct Case {
+        const char *setup;
+        const char *found;
+    };
+    const std::string only_serif = "<dir>" + directory + "/fonts</dir>";
+    const Case cases[] = {{"", "no font"}, {only_serif.c_str(), "DejaVu Serif"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.found);
+        if (c.setup[0] != '\0' && missing)
+            continue; // no DejaVu Serif on this machine
+        const std::string config = directory + "/fonts.conf";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>" << c.setup << "<cachedir>"
+                              << directory << "/cache</cachedir></fontconfig>\n";
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        const std::string error = write_pdf(directory + "/page.pdf", page);
+        unsetenv("FONTCONFIG_FILE");
+        EXPECT_EQ(error, std::string("the font DejaVu Sans is not installed (fonts-dejavu-core); "
+                                     "found ") +
+                             c.found);
+    }
+    EXPECT_EQ(write_pdf(directory + "/again.pdf", page), "");
 }
 
 TEST_F(PageTest, UnwritableFileIsReported) {
