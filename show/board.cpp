@@ -1,8 +1,6 @@
 // Unit and peer tables, computed once at compile time.
 #include "show/board.h"
 
-#include <bit>
-
 namespace {
 
 struct Tables {
@@ -68,8 +66,4 @@ std::string digit_list(uint16_t digits) {
         }
     }
     return list;
-}
-
-int digit_count(uint16_t digits) {
-    return std::popcount(digits);
 }

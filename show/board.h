@@ -38,4 +38,3 @@ std::string cell_name(int cell);
 std::string unit_name(int unit);
 // The digits of a mask, such as "2,7".
 std::string digit_list(uint16_t digits);
-int digit_count(uint16_t digits);
