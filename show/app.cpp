@@ -92,11 +92,9 @@ int show_single(const Input &input, const Entry &entry, const Options &options, 
     return status;
 }
 
-// A collection's puzzle on its line: checked, rated and written as one line.
-bool show_collection_line(const Input &input, const std::string &line, long line_number,
-                          bool too_long, const Options &options, Progress &progress, std::FILE *out,
-                          std::FILE *err) {
-    Entry entry{};
+// Reads and checks a collection's puzzle line into entry; "" or what is wrong.
+std::string check_collection_line(const std::string &line, long line_number, bool too_long,
+                                  Entry &entry) {
     entry.line = line_number;
     std::string error = too_long ? "line longer than " + std::to_string(MAX_LINE) + " bytes"
                                  : parse_collection_line(line, entry.puzzle);
@@ -104,6 +102,15 @@ bool show_collection_line(const Input &input, const std::string &line, long line
         error = check_givens(entry.puzzle);
     if (error.empty())
         error = check_unique(entry.puzzle, entry.solution);
+    return error;
+}
+
+// A collection's puzzle on its line: checked, rated and written as one line.
+bool show_collection_line(const Input &input, const std::string &line, long line_number,
+                          bool too_long, const Options &options, Progress &progress, std::FILE *out,
+                          std::FILE *err) {
+    Entry entry{};
+    const std::string error = check_collection_line(line, line_number, too_long, entry);
     if (!error.empty()) {
         progress_clear(progress);
         report(err, located(input, line_number, error));
@@ -113,9 +120,12 @@ bool show_collection_line(const Input &input, const std::string &line, long line
         std::fprintf(out, "%s\n", puzzle_line(entry.puzzle).c_str());
         return true;
     }
-    Rating rating;
-    if (!rate_checked(input, entry, nullptr, rating, err))
+    const Rating rating = rate_puzzle(entry.puzzle, entry.solution, ALL_RUNGS);
+    if (!rating.disagreement.empty()) {
+        progress_clear(progress);
+        report(err, "internal error: " + located(input, line_number, rating.disagreement));
         return false;
+    }
     std::fprintf(out, "%s %d %s %s %s\n", puzzle_line(entry.puzzle).c_str(),
                  given_count(entry.puzzle), rating_text(rating.hardest).c_str(),
                  grade_of(rating.hardest), technique_of(rating.hardest));
@@ -266,14 +276,7 @@ int show_input(Input &input, const Options &options, bool unicode, bool progress
         if (input.read_error != 0)
             return read_failure(input, err);
         Entry entry{};
-        entry.line = first_number;
-        std::string error = first_too_long
-                                ? "line longer than " + std::to_string(MAX_LINE) + " bytes"
-                                : parse_collection_line(first, entry.puzzle);
-        if (error.empty())
-            error = check_givens(entry.puzzle);
-        if (error.empty())
-            error = check_unique(entry.puzzle, entry.solution);
+        const std::string error = check_collection_line(first, first_number, first_too_long, entry);
         if (!error.empty()) {
             report(err, located(input, first_number, error));
             return EXIT_FAULT;
