@@ -1,7 +1,6 @@
 // masugen-show run as a program in fresh directories: after masugen, on its
 // own, with wrong usage, and in the stand-in builds.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,33 +164,39 @@ TEST_F(ShowProgram, PlacementAgainstTheSolutionIsAnInternalError) {
     EXPECT_EQ(broken.out, "");
 }
 
-// Box drawing only where the terminal shows UTF-8: the locale comes from the
-// environment the child inherits.
+// Box drawing only where the terminal shows UTF-8, as the locale says.
 TEST_F(ShowProgram, BoxDrawingOnAUtf8TerminalOnly) {
     write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
     struct Case {
         const char *locale;
-        bool terminal;
+        Output output;
         std::vector<std::string> arguments;
         const char *corner;
     };
-    const Case cases[] = {{"C.UTF-8", true, {}, "\xe2\x94\x8c"}, // U+250C
-                          {"C.UTF-8", true, {"--ascii"}, "+"},
-                          {"C.UTF-8", false, {}, "+"},
-                          {"C", true, {}, "+"}};
-    const char *saved = std::getenv("LC_ALL");
-    const std::string previous = saved != nullptr ? saved : "";
+    const Case cases[] = {{"LC_ALL=C.UTF-8", Output::TERMINAL, {}, "\xe2\x94\x8c"}, // U+250C
+                          {"LC_ALL=C.UTF-8", Output::TERMINAL, {"--ascii"}, "+"},
+                          {"LC_ALL=C.UTF-8", Output::PIPE, {}, "+"},
+                          {"LC_ALL=C", Output::TERMINAL, {}, "+"}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.locale) + (c.terminal ? " terminal" : " pipe"));
-        setenv("LC_ALL", c.locale, 1);
+        SCOPED_TRACE(std::string(c.locale) +
+                     (c.output == Output::TERMINAL ? " terminal" : " pipe"));
         RunOptions options;
-        options.terminal = c.terminal;
+        options.output = c.output;
+        options.environment = {c.locale};
         options.arguments = c.arguments;
         const RunResult result = run_program(MASUGEN_SHOW, directory, options);
         EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(result.out.rfind(c.corner, 0), 0u) << result.out.substr(0, 40);
     }
-    saved != nullptr ? setenv("LC_ALL", previous.c_str(), 1) : unsetenv("LC_ALL");
+}
+
+TEST_F(ShowProgram, FailedWriteToStandardOutputIsAnError) {
+    write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
+    RunOptions options;
+    options.output = Output::FULL_DEVICE;
+    const RunResult result = run_program(MASUGEN_SHOW, directory, options);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "masugen-show: write error: No space left on device\n");
 }
 
 TEST_F(ShowProgram, LongCollectionThroughAPipeHasNoProgressBar) {
