@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <time.h>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -91,6 +93,53 @@ TEST(RandomTest, StreamIsRepeatableNonNegativeAndPerThread) {
 
     seed_random(43);
     EXPECT_NE(next_random(), first[0]);
+}
+
+// The stream is part of the program's behaviour: a seed's first draws stay these.
+TEST(RandomTest, SeedsGiveTheirKnownFirstDraws) {
+    struct Case {
+        uint32_t seed;
+        int32_t draws[4];
+    };
+    const Case cases[] = {
+        {0, {519836880, 1667270349, 1710134744, 1758684376}},
+        {42, {1968638874, 1652295101, 804017918, 821282718}},
+        {0xFFFFFFFFu, {747718069, 1399079732, 1544127455, 1909886751}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.seed);
+        seed_random(test.seed);
+        for (int32_t draw : test.draws)
+            EXPECT_EQ(next_random(), draw);
+    }
+}
+
+// The portable product must equal the one the compiler's 128-bit type gives,
+// at the carries' edges and on a spread of ordinary operands.
+TEST(RandomTest, PortableWideProductMatchesTheFastOne) {
+    const uint64_t edges[] = {0,
+                              1,
+                              0xFFFFFFFFu,
+                              0x100000000u,
+                              0xFFFFFFFFFFFFFFFFu,
+                              0x8000000000000000u,
+                              0xFFFFFFFF00000000u,
+                              0xE7037ED1A0B428DBu};
+    std::vector<std::pair<uint64_t, uint64_t>> operands;
+    for (uint64_t a : edges)
+        for (uint64_t b : edges)
+            operands.emplace_back(a, b);
+    uint64_t z = 1;
+    for (int i = 0; i < 10000; ++i) {
+        z = z * 6364136223846793005u + 1442695040888963407u;
+        operands.emplace_back(z, z ^ (z >> 29) * 0x9E3779B97F4A7C15u);
+    }
+    for (const auto &[a, b] : operands) {
+        const platform_detail::WideProduct fast = platform_detail::multiply_wide(a, b);
+        const platform_detail::WideProduct portable = platform_detail::multiply_wide_portable(a, b);
+        ASSERT_EQ(fast.high, portable.high) << a << " * " << b;
+        ASSERT_EQ(fast.low, portable.low) << a << " * " << b;
+    }
 }
 
 } // namespace
