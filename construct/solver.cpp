@@ -9,18 +9,20 @@
 //
 // The search keeps, on its own stack, the digits held by each cell's row,
 // column and box; a cell's candidates and their count follow from those in a
-// few operations, and all 81 counts at once in vector registers. So it reads
-// and writes no candidate list while it runs, and the tables still end as if
-// every empty peer's list had been refreshed at every step: a search that
-// runs to its end leaves the lists of the empty cells as they were, and after
-// a verdict of 2 (the grid full) each cell gets the list it had when it was
-// chosen. A placed digit is never held in its units already (it came from
-// the cell's candidates), so placing and clearing both flip its bit.
+// few operations, and all 81 counts at once in a loop the compilers turn into
+// vector code. So it reads and writes no candidate list while it runs, and
+// the tables still end as if every empty peer's list had been refreshed at
+// every step: a search that runs to its end leaves the lists of the empty
+// cells as they were, and after a verdict of 2 (the grid full) each cell gets
+// the list it had when it was chosen. A placed digit is never held in its
+// units already (it came from the cell's candidates), so placing and clearing
+// both flip its bit.
 #include "construct/solver.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "construct/candidates.h"
 #include "slots/slots.h"
@@ -29,9 +31,8 @@ SlotTable<uint32_t> solve_calls;
 
 namespace {
 
-constexpr int LANES = 16;        // byte lanes per vector register, 8 of 16 bits
-constexpr int PADDED_CELLS = 96; // 81 cells in whole vectors
-constexpr uint8_t FILLED = 0xFF; // above every count: a filled cell is never the fewest
+constexpr size_t PADDED_CELLS = 96;     // 81 cells in whole vectors of 8, 16 or 32 lanes
+constexpr uint16_t FILLED_TAG = 0x7F00; // above every count: a filled cell is never the fewest
 
 struct Units {
     int8_t row, column, box;
@@ -52,8 +53,8 @@ constexpr std::array<Units, CELL_COUNT> UNITS = make_units();
 struct alignas(16) Search {
     // Per cell, the digits held in its row, its column and its box.
     uint16_t row_held[PADDED_CELLS], column_held[PADDED_CELLS], box_held[PADDED_CELLS];
-    uint8_t filled[PADDED_CELLS];         // FILLED for a filled cell and for the padding, else 0
-    int8_t path_cell[CELL_COUNT];         // per depth, the cell chosen on the current path
+    uint16_t cell_tag[PADDED_CELLS]; // the cell's index, plus FILLED_TAG when filled or padding
+    int8_t path_cell[CELL_COUNT];    // per depth, the cell chosen on the current path
     uint16_t path_candidates[CELL_COUNT]; // and its candidates when it was chosen
     int8_t w;
     bool not_unique; // the search ended on meeting a second solution
@@ -84,66 +85,40 @@ void flip(Search &search, int8_t n, uint16_t change) {
             search.box_held[box_start + r * GRID_SIDE + c] ^= change;
 }
 
+uint16_t tag(size_t n, bool filled) {
+    return static_cast<uint16_t>((filled ? FILLED_TAG : 0) | n);
+}
+
 // Writes cell n of the grid and keeps the masks in step.
 void set_cell(Search &search, int8_t n, int8_t value) {
     const Units &units = UNITS[static_cast<size_t>(n)];
     int8_t &cell = work_grid[search.w][units.row][units.column];
     flip(search, n, static_cast<uint16_t>(digit_bit(cell) ^ digit_bit(value)));
     cell = value;
-    search.filled[static_cast<size_t>(n)] = value != 0 ? FILLED : 0;
-}
-
-__m128i load(const void *lanes) {
-    return _mm_load_si128(static_cast<const __m128i *>(lanes));
-}
-
-// The free digits of the 8 cells from start, one 16-bit lane each.
-__m128i free_digits(const Search &search, int start) {
-    const __m128i held =
-        _mm_or_si128(_mm_or_si128(load(search.row_held + start), load(search.column_held + start)),
-                     load(search.box_held + start));
-    return _mm_andnot_si128(held, _mm_set1_epi16(ALL_DIGITS));
-}
-
-// Per cell of the 16 from start, its count of candidates when empty,
-// FILLED otherwise. Digits 1..8 are counted as bytes, twice the lanes of
-// 16-bit words, and digit 9 added on.
-__m128i choice_keys(const Search &search, int start) {
-    const __m128i first = free_digits(search, start),
-                  second = free_digits(search, start + LANES / 2);
-    const __m128i low_byte = _mm_set1_epi16(0xFF);
-    __m128i v = _mm_packus_epi16(_mm_and_si128(first, low_byte), _mm_and_si128(second, low_byte));
-    const __m128i nine = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
-    v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi8(0x55)));
-    v = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x33)),
-                     _mm_and_si128(_mm_srli_epi16(v, 2), _mm_set1_epi8(0x33)));
-    v = _mm_and_si128(_mm_add_epi8(v, _mm_srli_epi16(v, 4)), _mm_set1_epi8(0x0F));
-    return _mm_or_si128(_mm_add_epi8(v, nine), load(search.filled + start));
+    search.cell_tag[static_cast<size_t>(n)] = tag(static_cast<size_t>(n), value != 0);
 }
 
 // The empty cell with the fewest candidates, the first in row-major order
 // among equals, as choose_cell picks it from the count table; -1 when none is empty.
+// Each cell's key holds its count in the high byte and its tag in the low
+// one, so the smallest key names the cell. Plain arithmetic on 16-bit words,
+// which GCC and Clang make 8-lane vector code of (SSE2 on x86-64, NEON on
+// ARM64); the keys stay below 2^15, so the signed minimum serves, which SSE2
+// has and the unsigned one it lacks.
 int8_t fewest_candidates(const Search &search) {
-    constexpr int VECTORS = PADDED_CELLS / LANES;
-    __m128i keys[VECTORS];
-    __m128i smallest = _mm_set1_epi8(-1);
-    for (int k = 0; k < VECTORS; ++k) {
-        keys[k] = choice_keys(search, k * LANES);
-        smallest = _mm_min_epu8(smallest, keys[k]);
+    int16_t smallest = INT16_MAX;
+    for (size_t n = 0; n < PADDED_CELLS; ++n) {
+        // Units hold no bit past the ninth, so XOR takes the complement.
+        const auto free = static_cast<uint16_t>(
+            ALL_DIGITS ^ (search.row_held[n] | search.column_held[n] | search.box_held[n]));
+        // Counts of bit pairs, then of each nibble of the low byte; digit 9 stays in bit 8.
+        const auto pairs = static_cast<uint16_t>(free - ((free >> 1) & 0x55));
+        const auto nibbles = static_cast<uint16_t>((pairs & 0x133) + ((pairs >> 2) & 0x33));
+        // One multiply adds both nibbles and bit 8 into bits 8..11, without carries.
+        const auto key = static_cast<int16_t>(((nibbles * 0x111) & 0xF00) | search.cell_tag[n]);
+        smallest = std::min(smallest, key);
     }
-    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 8));
-    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 4));
-    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 2));
-    smallest = _mm_min_epu8(smallest, _mm_srli_si128(smallest, 1));
-    const int fewest = _mm_cvtsi128_si32(smallest) & 0xFF;
-    if (fewest == FILLED)
-        return -1;
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(fewest));
-    for (int k = 0;; ++k) {
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(keys[k], wanted));
-        if (hits != 0)
-            return static_cast<int8_t>(k * LANES + __builtin_ctz(static_cast<unsigned>(hits)));
-    }
+    return smallest >= FILLED_TAG ? -1 : static_cast<int8_t>(smallest & 0xFF);
 }
 
 void search_from(Search &search, int8_t depth) {
@@ -163,7 +138,7 @@ void search_from(Search &search, int8_t depth) {
     for (uint16_t left = allowed; left != 0; left = static_cast<uint16_t>(left & (left - 1))) {
         if (!race_is_on())
             return;
-        set_cell(search, n, static_cast<int8_t>(__builtin_ctz(left) + 1));
+        set_cell(search, n, static_cast<int8_t>(std::countr_zero(left) + 1));
         if (!race_is_on())
             return;
         if (depth + 1 < CELL_COUNT)
@@ -201,13 +176,13 @@ void solve_from(int8_t w, int8_t depth) {
         box[units.box] |= bit;
     }
     for (size_t n = CELL_COUNT; n < PADDED_CELLS; ++n)
-        search.filled[n] = FILLED; // padding lanes are never chosen
+        search.cell_tag[n] = tag(n, true); // padding lanes are never chosen
     for (size_t n = 0; n < CELL_COUNT; ++n) {
         const Units &units = UNITS[n];
         search.row_held[n] = row[units.row];
         search.column_held[n] = column[units.column];
         search.box_held[n] = box[units.box];
-        search.filled[n] = work_grid[w][units.row][units.column] != 0 ? FILLED : 0;
+        search.cell_tag[n] = tag(n, work_grid[w][units.row][units.column] != 0);
     }
     search_from(search, depth);
     // A second solution ends the search with the grid full, every cell on the
