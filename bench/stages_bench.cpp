@@ -3,12 +3,12 @@
 // per given count; fixed seeds, so every run measures the same work.
 #include <benchmark/benchmark.h>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "construct/candidates.h"
 #include "construct/generator.h"
 #include "construct/solver.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/thread.h"
 #include "reference.h"
@@ -161,8 +161,11 @@ void run_race(benchmark::State &state, int workers) {
             if (!start_thread(race_worker, &tallies[i]))
                 state.SkipWithError("a worker thread could not start");
         }
-        const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000};
-        nanosleep(&pause, nullptr);
+        // Spins, as the program's main does while it waits for a winner: the
+        // race shares the cores with one busy thread, not with a sleeping one.
+        const int32_t start = elapsed_ms();
+        while (elapsed_ms() - start < milliseconds) {
+        }
         running.store(0);
         while (finished.load() != workers) {
         }
