@@ -2,7 +2,9 @@
 // the attempts per second of one worker and of a 30-worker race. Built once
 // per given count; fixed seeds, so every run measures the same work.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "construct/candidates.h"
@@ -149,8 +151,10 @@ void race_worker(void *arg) {
     finished.fetch_add(1);
 }
 
+enum class MainWaits { SPINNING, SLEEPING };
+
 // workers threads race for state.range(0) milliseconds on the real slot tables.
-void run_race(benchmark::State &state, int workers) {
+void run_race(benchmark::State &state, int workers, MainWaits main_waits) {
     const auto milliseconds = state.range(0);
     double attempts = 0;
     for (auto _ : state) {
@@ -161,9 +165,9 @@ void run_race(benchmark::State &state, int workers) {
             if (!start_thread(race_worker, &tallies[i]))
                 state.SkipWithError("a worker thread could not start");
         }
-        // Spins, as the program's main does while it waits for a winner: the
-        // race shares the cores with one busy thread, not with a sleeping one.
         const int32_t start = elapsed_ms();
+        if (main_waits == MainWaits::SLEEPING)
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         while (elapsed_ms() - start < milliseconds) {
         }
         running.store(0);
@@ -176,11 +180,15 @@ void run_race(benchmark::State &state, int workers) {
     state.counters["attempts_per_s"] = benchmark::Counter(attempts, benchmark::Counter::kIsRate);
 }
 
+// The program's main spins while it waits for a winner, so the race shares
+// the cores with one more busy thread.
 void BM_Race(benchmark::State &state) {
-    run_race(state, WORKER_COUNT);
+    run_race(state, WORKER_COUNT, MainWaits::SPINNING);
 }
+// What one core gives one worker: the yardstick for the race, so nothing else
+// competes for the core.
 void BM_LoneWorker(benchmark::State &state) {
-    run_race(state, 1);
+    run_race(state, 1, MainWaits::SLEEPING);
 }
 
 BENCHMARK_CAPTURE(BM_Generate, fast, &FAST);
