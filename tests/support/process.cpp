@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "emulator.h"
 #include "host.h"
 
 namespace {
@@ -91,10 +92,14 @@ RunResult run_program(const std::string &path, const std::string &directory,
                       const RunOptions &options) {
     RunResult result;
     // Arguments and environment are built before the fork: the child only
-    // calls what is safe there.
+    // calls what is safe there. A cross build's program starts through the
+    // emulator (emulator.h).
     std::string program = path;
     std::vector<std::string> words(options.arguments);
-    std::vector<char *> arguments{program.data()};
+    std::vector<char *> arguments;
+    for (const char *const *word = EMULATOR_COMMAND; *word != nullptr; ++word)
+        arguments.push_back(const_cast<char *>(*word));
+    arguments.push_back(program.data());
     for (std::string &word : words)
         arguments.push_back(word.data());
     arguments.push_back(nullptr);
@@ -159,7 +164,7 @@ RunResult run_program(const std::string &path, const std::string &directory,
             drop_privileges();
         if (chdir(directory.c_str()) != 0)
             give_up("cannot enter the directory");
-        execve(program.c_str(), arguments.data(), environment.data());
+        execve(arguments[0], arguments.data(), environment.data());
         give_up("cannot start the program");
     }
     if (drained)
