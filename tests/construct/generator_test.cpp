@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "construct/generator.h"
+#include "emulator.h"
 #include "platform/random.h"
 #include "slot_fixture.h"
 
@@ -155,7 +156,10 @@ TEST_F(GeneratorTest, PositionListShortOfMemoryEndsTheRunOnlyDuringTheRace) {
     EXPECT_EQ(filled_cells(puzzle_grid[W]), 0);
 
     running.store(1);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The thread-safe style starts the test program again, which a program
+    // under the emulator cannot do; there the child is forked only, safe as
+    // ctest runs each test alone in its process.
+    GTEST_FLAG_SET(death_test_style, UNDER_EMULATOR ? "fast" : "threadsafe");
     EXPECT_EXIT(
         {
             putenv(FAIL_EVERY_CALLOC);
