@@ -369,6 +369,18 @@ bool find_fish(const Candidates &state, int size, Step &step) {
     return false;
 }
 
+// Records the pivot and its two pincers, as they stand, as the proof of a
+// wing that removes z.
+void prove_wing(const Candidates &state, Step &step, int pivot, int8_t a, int8_t b, uint16_t z) {
+    step.proof_cells[0] = static_cast<int8_t>(pivot);
+    step.proof_cells[1] = a;
+    step.proof_cells[2] = b;
+    step.proof_count = 3;
+    for (int i = 0; i < 3; ++i)
+        step.proof_masks[i] = state.mask[step.proof_cells[i]];
+    step.digits = z;
+}
+
 // A pivot {x,y} seeing pincers {x,z} and {y,z}: whichever the pivot holds,
 // one pincer is z, so no cell seeing both pincers is z.
 bool find_xy_wing(const Candidates &state, Step &step) {
@@ -394,13 +406,7 @@ bool find_xy_wing(const Candidates &state, Step &step) {
                         step.removed[cell] = static_cast<uint16_t>(state.mask[cell] & z);
                 if (!removes_any(step))
                     continue;
-                step.proof_cells[0] = static_cast<int8_t>(pivot);
-                step.proof_cells[1] = wings[a];
-                step.proof_cells[2] = wings[b];
-                step.proof_count = 3;
-                for (int i = 0; i < 3; ++i)
-                    step.proof_masks[i] = state.mask[step.proof_cells[i]];
-                step.digits = z;
+                prove_wing(state, step, pivot, wings[a], wings[b], z);
                 return true;
             }
         }
@@ -433,13 +439,7 @@ bool find_xyz_wing(const Candidates &state, Step &step) {
                         step.removed[cell] = static_cast<uint16_t>(state.mask[cell] & z);
                 if (!removes_any(step))
                     continue;
-                step.proof_cells[0] = static_cast<int8_t>(pivot);
-                step.proof_cells[1] = wings[a];
-                step.proof_cells[2] = wings[b];
-                step.proof_count = 3;
-                for (int i = 0; i < 3; ++i)
-                    step.proof_masks[i] = state.mask[step.proof_cells[i]];
-                step.digits = z;
+                prove_wing(state, step, pivot, wings[a], wings[b], z);
                 return true;
             }
         }

@@ -12,23 +12,10 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include "platform/posix/write_all.h"
+
 namespace {
 constexpr size_t LINE_CAPACITY = 256; // longer than any line the programs print
-
-// Writes all of the bytes, going on after a partial write; 0 or errno.
-int write_all(int descriptor, const char *bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(descriptor, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return 0;
-}
 
 size_t copy_unchanged(std::string_view bytes, char *out, size_t capacity) {
     const size_t size = std::min(bytes.size(), capacity);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 constexpr size_t PATH_CAPACITY = 4096;
@@ -35,21 +36,6 @@ mode_t plain_create_mode() {
     const mode_t mask = umask(0);
     umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
-}
-
-// Writes all of the bytes, going on after a partial write; 0 or errno.
-int write_all(int descriptor, const char *bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(descriptor, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return 0;
 }
 
 // Follows name through any chain of symbolic links to the file they lead to,

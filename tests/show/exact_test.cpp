@@ -3,16 +3,10 @@
 #include <string>
 
 #include "show/exact.h"
+#include "show_grid.h"
 #include "sudoku.h"
 
 namespace {
-
-Grid grid_of(std::string_view row) {
-    Grid grid{};
-    for (int cell = 0; cell < CELL_COUNT; ++cell)
-        grid.cell[cell] = static_cast<int8_t>(sudoku::parse(row)[static_cast<size_t>(cell)]);
-    return grid;
-}
 
 struct Case {
     const char *name;

@@ -7,17 +7,10 @@
 
 #include "show/exact.h"
 #include "show/ladder.h"
+#include "show_grid.h"
 #include "sudoku.h"
 
 namespace {
-
-Grid grid_of(const std::string &row) {
-    const sudoku::Grid parsed = sudoku::parse(row);
-    Grid grid{};
-    for (int cell = 0; cell < CELL_COUNT; ++cell)
-        grid.cell[cell] = static_cast<int8_t>(parsed[static_cast<size_t>(cell)]);
-    return grid;
-}
 
 // The only solution, found by the tests' own counter's rules, not the program's solver.
 Grid solution_of(const Grid &puzzle) {

@@ -11,18 +11,12 @@
 
 #include "process.h"
 #include "show/page.h"
+#include "show_grid.h"
 #include "sudoku.h"
 
 namespace {
 
 constexpr double A4_WIDTH = 595.2756, A4_HEIGHT = 841.8898;
-
-Grid grid_of(std::string_view row) {
-    Grid grid{};
-    for (int cell = 0; cell < CELL_COUNT; ++cell)
-        grid.cell[cell] = static_cast<int8_t>(sudoku::parse(row)[static_cast<size_t>(cell)]);
-    return grid;
-}
 
 class PageTest : public ::testing::Test {
   protected:

@@ -7,17 +7,11 @@
 #include "show/check.h"
 #include "show/progress.h"
 #include "show/text.h"
+#include "show_grid.h"
 #include "show_run.h"
 #include "sudoku.h"
 
 namespace {
-
-Grid grid_of(std::string_view row) {
-    Grid grid{};
-    for (int cell = 0; cell < CELL_COUNT; ++cell)
-        grid.cell[cell] = static_cast<int8_t>(sudoku::parse(row)[static_cast<size_t>(cell)]);
-    return grid;
-}
 
 TEST(Text, AsciiGrid) {
     EXPECT_EQ(grid_text(grid_of(sudoku::UNIQUE_PUZZLE), nullptr, false),

@@ -1,0 +1,22 @@
+// The POSIX implementation's own helper for writing a whole buffer.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <unistd.h>
+
+// Writes all of the bytes, going on after a partial write or an interrupted
+// call; 0 or the errno of the write that failed.
+inline int write_all(int descriptor, const char *bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Boards for masugen-show's tests from 81-character rows.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "show/board.h"
+#include "sudoku.h"
+
+inline Grid grid_of(std::string_view row) {
+    const sudoku::Grid parsed = sudoku::parse(row);
+    Grid grid{};
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        grid.cell[cell] = static_cast<int8_t>(parsed[static_cast<size_t>(cell)]);
+    return grid;
+}
