@@ -21,11 +21,11 @@ const std::string SECONDS = "\x95\x62\x82\xc5\x82\xb7\x81\x42";
 const std::string PROJECT_END = "\x83\x76\x83\x8d\x83\x57\x83\x46\x83\x4e\x83\x67\x8f\x49\x97\xb9";
 
 std::string program(const std::string &name) {
-    return std::string(MASUGEN_BIN_DIR) + "/" + name;
+    return std::string(MASUGEN_BIN_DIR) + "/" + name + EXECUTABLE_SUFFIX;
 }
 // The builds whose thread starts or allocations are made to fail.
 std::string failing_program(const std::string &name) {
-    return std::string(MASUGEN_FAILING_BIN_DIR) + "/" + name;
+    return std::string(MASUGEN_FAILING_BIN_DIR) + "/" + name + EXECUTABLE_SUFFIX;
 }
 
 std::vector<int> given_counts() {
@@ -54,7 +54,7 @@ class InDirectory : public ::testing::Test {
     std::string directory;
 };
 
-// The puzzle and solution of "a.csv", which must be 162 lines of "%d,\n".
+// The puzzle and solution of "a.csv", which must be 162 lines of "%d," and a line end.
 struct ResultFile {
     sudoku::Grid puzzle{}, solution{};
     bool well_formed = false;
@@ -65,15 +65,15 @@ ResultFile parse_result(const std::string &bytes) {
     std::vector<int> values;
     size_t at = 0;
     while (at < bytes.size()) {
-        // One line: an optional minus, digits, a comma, a line feed.
+        // One line: an optional minus, digits, a comma, the platform's line end.
         size_t end = at + (bytes[at] == '-');
         const size_t digits = end;
         while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
             ++end;
-        if (end == digits || bytes.compare(end, 2, ",\n") != 0)
+        if (end == digits || bytes.compare(end, 1 + LINE_END.size(), "," + LINE_END) != 0)
             return result;
         values.push_back(std::stoi(bytes.substr(at, end - at)));
-        at = end + 2;
+        at = end + 1 + LINE_END.size();
     }
     if (values.size() != 162)
         return result;
@@ -117,7 +117,8 @@ bool matches_report(const std::string &out, const std::string &start, const std:
 
 // The two report lines, byte for byte but for the seconds.
 void expect_report(const std::string &out) {
-    EXPECT_TRUE(matches_report(out, TIME_TAKEN, SECONDS + "\n" + PROJECT_END + "\n")) << out;
+    EXPECT_TRUE(matches_report(out, TIME_TAKEN, SECONDS + LINE_END + PROJECT_END + LINE_END))
+        << out;
 }
 
 class ProgramTest : public InDirectory, public ::testing::WithParamInterface<int> {};
@@ -206,7 +207,7 @@ TEST_F(RunsTest, RunningOutOfMemoryIsReportedAndKeepsTheEarlierFile) {
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::Message()
                      << "new from " << test.new_from << ", calloc from " << test.calloc_from);
-        { std::ofstream(file("a.csv")) << earlier; }
+        { std::ofstream(file("a.csv"), std::ios::binary) << earlier; }
         RunOptions options;
         options.environment = {std::string("MASUGEN_FAIL_NEW=") + test.new_from,
                                std::string("MASUGEN_FAIL_CALLOC=") + test.calloc_from};
@@ -259,12 +260,11 @@ class ResultFileTest : public RunsTest {};
 
 TEST_F(ResultFileTest, DirectoryInTheWayFailsLoudlyAndIsLeftAlone) {
     ASSERT_TRUE(std::filesystem::create_directory(file("a.csv")));
-    { std::ofstream(file("a.csv/inside")) << "kept\n"; }
+    { std::ofstream(file("a.csv/inside"), std::ios::binary) << "kept\n"; }
     const RunResult run = run_program(program(name), directory);
     EXPECT_EQ(run.exit_status, 1);
     expect_report(run.out);
-    EXPECT_NE(run.err.find("a.csv"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(name + ": " + DIRECTORY_IN_THE_WAY_MESSAGE), 0u) << run.err;
     EXPECT_TRUE(std::filesystem::is_directory(file("a.csv")));
     EXPECT_EQ(read_file(file("a.csv/inside")), "kept\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
@@ -275,7 +275,7 @@ TEST_F(ResultFileTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
     if (const char *missing = posix_setup_missing())
         GTEST_SKIP() << missing;
     const std::string earlier = "an earlier puzzle\n";
-    { std::ofstream(file("a.csv")) << earlier; }
+    { std::ofstream(file("a.csv"), std::ios::binary) << earlier; }
     // From one byte: the thread sanitizer's runtime writes a file of its own
     // before main, and a limit of 0 ends a build with it there.
     for (long limit : {1L, 100L, 485L}) {
@@ -356,7 +356,7 @@ class ExistingFileTest : public ResultFileTest {
   protected:
     void expect_kept(int mode, Owner owner) {
         SCOPED_TRACE(testing::Message() << std::oct << mode << " " << std::dec << owner);
-        { std::ofstream(file("a.csv")) << "an earlier puzzle\n"; }
+        { std::ofstream(file("a.csv"), std::ios::binary) << "an earlier puzzle\n"; }
         std::filesystem::permissions(file("a.csv"), mode_bits(mode));
         ASSERT_TRUE(set_owner(file("a.csv"), owner));
         const RunResult run = run_program(program(name), directory);
@@ -389,7 +389,7 @@ TEST_F(ExistingFileTest, AsRootKeepsItsOwnerAndGroup) {
 // file keeps the old bytes.
 TEST_F(ResultFileTest, HardLinkKeepsTheEarlierContent) {
     const std::string earlier = "an earlier puzzle\n";
-    { std::ofstream(file("a.csv")) << earlier; }
+    { std::ofstream(file("a.csv"), std::ios::binary) << earlier; }
     std::filesystem::create_hard_link(file("a.csv"), file("old.csv"));
     const RunResult run = run_program(program(name), directory);
     EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -408,7 +408,7 @@ TEST_F(ResultFileTest, ReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt) {
     // The directory is the user's, so only the file's own protection stops the rename.
     ASSERT_TRUE(set_owner(directory, unprivileged_owner()));
     const std::string earlier = "an earlier puzzle\n";
-    { std::ofstream(file("a.csv")) << earlier; }
+    { std::ofstream(file("a.csv"), std::ios::binary) << earlier; }
     std::filesystem::permissions(file("a.csv"), mode_bits(0444));
     RunOptions options;
     options.unprivileged = true;
@@ -468,7 +468,7 @@ TEST_F(LinkTest, LinkedFileIsReplacedWhereTheLinkLeads) {
         const std::string target = elsewhere + "/puzzle.csv";
         std::vector<std::string> expected_elsewhere = {"puzzle.csv"};
         if (test.target_exists) {
-            { std::ofstream(target) << "an earlier puzzle\n"; }
+            { std::ofstream(target, std::ios::binary) << "an earlier puzzle\n"; }
             std::filesystem::permissions(target, mode_bits(0600));
         }
         std::string link_text = target;

@@ -2,7 +2,9 @@
 // new under its mangled name, which the build gives) into test builds: from
 // the n-th call on, with n read from MASUGEN_FAIL_CALLOC or MASUGEN_FAIL_NEW,
 // every call of that kind fails, as when memory has run out; without the
-// setting, or with it empty, every call goes through.
+// setting, or with it empty, every call goes through. Only callocs of bytes,
+// as the program's lists are, count: the threads library's own records,
+// which MinGW's winpthreads uses without a check, always go through.
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -28,7 +30,9 @@ bool must_fail(const char *setting, std::atomic<long> &calls) {
 } // namespace
 
 extern "C" void *__wrap_calloc(size_t count, size_t size) {
-    return must_fail("MASUGEN_FAIL_CALLOC", calloc_calls) ? nullptr : __real_calloc(count, size);
+    return size == 1 && must_fail("MASUGEN_FAIL_CALLOC", calloc_calls)
+               ? nullptr
+               : __real_calloc(count, size);
 }
 
 extern "C" void *PASTE(__wrap_, NOTHROW_NEW)(size_t size, const std::nothrow_t &tag) {

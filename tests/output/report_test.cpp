@@ -1,12 +1,10 @@
 // The bytes of "a.csv" and of the console report.
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "output/report.h"
+#include "process.h"
 #include "slot_fixture.h"
 
 namespace {
@@ -21,27 +19,18 @@ class ReportTest : public SlotTest {
   protected:
     void SetUp() override {
         SlotTest::SetUp();
-        char pattern[] = "/tmp/masugen-report-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        previous = here;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        directory = make_temporary_directory();
+        ASSERT_FALSE(directory.empty());
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(directory);
     }
     void TearDown() override {
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        std::remove((directory + "/a.csv").c_str());
-        rmdir(directory.c_str());
+        std::filesystem::current_path(previous);
+        remove_tree(directory);
         SlotTest::TearDown();
     }
-    static std::string file_bytes(const std::string &name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    std::string directory, previous;
+    std::string directory;
+    std::filesystem::path previous;
 };
 
 TEST_F(ReportTest, WritesPuzzleThenSolutionOneValuePerLine) {
@@ -52,27 +41,28 @@ TEST_F(ReportTest, WritesPuzzleThenSolutionOneValuePerLine) {
     EXPECT_TRUE(write_result_file(W));
     std::string expected;
     for (char cell : std::string(sudoku::UNIQUE_PUZZLE) + std::string(sudoku::UNIQUE_SOLUTION))
-        expected += std::string(1, cell == '.' ? '0' : cell) + ",\n";
-    EXPECT_EQ(file_bytes("a.csv"), expected);
+        expected += std::string(1, cell == '.' ? '0' : cell) + "," + LINE_END;
+    EXPECT_EQ(read_file("a.csv"), expected);
 }
 
 TEST_F(ReportTest, ReplacesAnEarlierFile) {
     { std::ofstream("a.csv") << "an earlier puzzle that is much longer than one line\n"; }
     write_result_file(0);
-    const std::string bytes = file_bytes("a.csv");
-    EXPECT_EQ(bytes.size(), 162u * 3u);
-    EXPECT_EQ(bytes.substr(0, 6), "0,\n0,\n");
+    const std::string bytes = read_file("a.csv");
+    EXPECT_EQ(bytes.size(), 162u * (2u + LINE_END.size()));
+    EXPECT_EQ(bytes.substr(0, 2 * (2 + LINE_END.size())), "0," + LINE_END + "0," + LINE_END);
 }
 
 TEST_F(ReportTest, FailureIsReportedAndLeavesNoNewFile) {
-    ASSERT_EQ(mkdir("a.csv", 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("a.csv"));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_result_file(0));
     const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_NE(message.find("cannot write a.csv: Is a directory"), std::string::npos) << message;
-    EXPECT_EQ(rmdir("a.csv"), 0) << "a.csv is still an empty directory";
-    EXPECT_EQ(rmdir(directory.c_str()), 0) << "no new file is left behind";
-    ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+    EXPECT_NE(message.find(DIRECTORY_IN_THE_WAY_MESSAGE), std::string::npos) << message;
+    EXPECT_TRUE(std::filesystem::is_directory("a.csv"));
+    EXPECT_TRUE(std::filesystem::is_empty("a.csv")) << "a.csv is still an empty directory";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1)
+        << "no new file is left behind";
 }
 
 TEST_F(ReportTest, PrintsSecondsInDefaultStreamFormat) {
@@ -86,6 +76,8 @@ TEST_F(ReportTest, PrintsSecondsInDefaultStreamFormat) {
         SCOPED_TRACE(test.shown);
         testing::internal::CaptureStdout();
         EXPECT_TRUE(print_report(test.seconds));
+        // GoogleTest reads what it captured as text, so each line end comes
+        // back as '\n'; the end-to-end tests see the platform's own.
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   TIME_TAKEN + test.shown + SECONDS + "\n" + PROJECT_END + "\n");
     }

@@ -1,7 +1,9 @@
 // The platform layer: console conversion, seed clock, random stream, elapsed clock.
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <set>
-#include <time.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,15 +62,13 @@ TEST(ConsoleTest, TextThatDoesNotFitPassesUnchangedAsFarAsItFits) {
 
 TEST(ClockTest, SeedsReadAMomentApartDiffer) {
     const uint32_t first = wall_clock_seed();
-    const timespec pause{0, 2000000};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_NE(wall_clock_seed(), first);
 }
 
 TEST(ClockTest, ElapsedMillisecondsFollowTheWallClock) {
     const int32_t before = elapsed_ms();
-    const timespec pause{0, 30000000};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GE(elapsed_ms() - before, 30);
 }
 

@@ -1,5 +1,5 @@
 // Runs a program in a child process, in a directory of its own, and collects
-// what it printed and how it ended.
+// what it printed and how it ended; and what the platform's programs print.
 #pragma once
 
 #include <string>
@@ -37,10 +37,23 @@ struct RunResult {
     std::string out, err;
 };
 
+// The line end the platform's programs write to files, pipes and messages.
+extern const std::string LINE_END;
+// What a program's file name ends in: "" or ".exe".
+extern const std::string EXECUTABLE_SUFFIX;
+// How the message for a directory named "a.csv", and for a read-only "a.csv"
+// its user may not write, starts after the program's name.
+extern const std::string DIRECTORY_IN_THE_WAY_MESSAGE;
+extern const std::string READ_ONLY_FILE_MESSAGE;
+// Whether the program allocates a record to start a thread: POSIX threads
+// take one pointer, while Windows passes procedure and argument apart.
+extern const bool THREAD_START_ALLOCATES;
+
 RunResult run_program(const std::string &path, const std::string &directory,
                       const RunOptions &options = {});
 
-// A fresh, empty directory under /tmp; removed with its files by remove_tree.
+// A fresh, empty directory in the system's temporary folder; removed with its
+// files, read-only ones too, by remove_tree.
 std::string make_temporary_directory();
 void remove_tree(const std::string &directory);
 std::string read_file(const std::string &path);

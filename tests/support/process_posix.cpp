@@ -1,4 +1,5 @@
-// Child processes by fork and exec, so that the test never changes its own directory.
+// Child processes by fork and exec, so that the test never changes its own
+// directory; what POSIX programs print.
 #include "process.h"
 
 #include <algorithm>
@@ -87,6 +88,12 @@ void drop_privileges() {
 }
 
 } // namespace
+
+const std::string LINE_END = "\n";
+const std::string EXECUTABLE_SUFFIX;
+const std::string DIRECTORY_IN_THE_WAY_MESSAGE = "cannot write a.csv: Is a directory";
+const std::string READ_ONLY_FILE_MESSAGE = "cannot write a.csv: Permission denied";
+const bool THREAD_START_ALLOCATES = true;
 
 RunResult run_program(const std::string &path, const std::string &directory,
                       const RunOptions &options) {

@@ -1,0 +1,187 @@
+// Console output on Win32 handles: a console window is given UTF-16 text,
+// anything else the bytes unchanged; messages carry the system's own text.
+#include "platform/console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <windows.h>
+
+namespace {
+constexpr UINT SHIFT_JIS_CODE_PAGE = 932; // named, since the ANSI code page varies
+constexpr size_t LINE_CAPACITY = 256;     // longer than any line the programs print
+constexpr size_t MESSAGE_CAPACITY = 1024;
+constexpr char LINE_END[] = "\r\n";
+constexpr wchar_t WIDE_LINE_END[] = L"\r\n";
+
+// 0 after a call that succeeded, otherwise the code the system gives for the failure.
+int last_error(BOOL succeeded) {
+    return succeeded ? 0 : static_cast<int>(GetLastError());
+}
+
+size_t copy_unchanged(std::string_view bytes, char *out, size_t capacity) {
+    const size_t size = std::min(bytes.size(), capacity);
+    std::memcpy(out, bytes.data(), size);
+    return size;
+}
+
+// Converts the text from the code page to UTF-16 in wide, which holds capacity
+// units; its length, or 0 when the text is not valid there or does not fit.
+size_t to_wide(UINT code_page, DWORD flags, std::string_view text, wchar_t *wide, size_t capacity) {
+    if (text.empty())
+        return 0;
+    const int length =
+        MultiByteToWideChar(code_page, flags, text.data(), static_cast<int>(text.size()), wide,
+                            static_cast<int>(capacity));
+    return static_cast<size_t>(std::max(length, 0));
+}
+
+// A console window, as opposed to a pipe or a file: only a console has a mode.
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Writes all of the bytes, going on after a partial write; 0 or the system's code.
+int write_all(HANDLE handle, const char *bytes, size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, MAXDWORD));
+        if (!WriteFile(handle, bytes, chunk, &written, nullptr))
+            return static_cast<int>(GetLastError());
+        bytes += written;
+        size -= written;
+    }
+    return 0;
+}
+
+// Writes all of the text to a console, going on after a partial write.
+int write_all_wide(HANDLE handle, const wchar_t *text, size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, MAXDWORD));
+        if (!WriteConsoleW(handle, text, chunk, &written, nullptr))
+            return static_cast<int>(GetLastError());
+        text += written;
+        size -= written;
+    }
+    return 0;
+}
+
+// The program's file name without its folder and ".exe", as plain bytes.
+void program_name(char *name, size_t capacity) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path) {
+        std::snprintf(name, capacity, "masugen");
+        return;
+    }
+    const char *start = path;
+    for (const char *at = path; *at != '\0'; ++at) {
+        if (*at == '\\' || *at == '/')
+            start = at + 1;
+    }
+    size_t size = std::strlen(start);
+    constexpr char SUFFIX[] = ".exe";
+    constexpr size_t SUFFIX_SIZE = sizeof SUFFIX - 1;
+    if (size > SUFFIX_SIZE && _stricmp(start + size - SUFFIX_SIZE, SUFFIX) == 0)
+        size -= SUFFIX_SIZE;
+    std::snprintf(name, capacity, "%.*s", static_cast<int>(size), start);
+}
+
+// The system's text for the code in the ANSI code page, without its line end.
+void system_text(int error_code, char *text, size_t capacity) {
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(error_code), 0, text,
+                                  static_cast<DWORD>(capacity), nullptr);
+    while (length > 0 &&
+           (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' '))
+        --length;
+    if (length == 0)
+        std::snprintf(text, capacity, "error %d", error_code);
+    else
+        text[length] = '\0';
+}
+
+// Writes the line, ending in LINE_END, to standard error: as UTF-16 to a
+// console, as the ANSI bytes it is in otherwise.
+void write_error_line(const char *line, size_t size) {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (is_console(handle)) {
+        wchar_t wide[MESSAGE_CAPACITY];
+        const size_t length =
+            to_wide(CP_ACP, 0, std::string_view(line, size), wide, sizeof wide / sizeof *wide);
+        write_all_wide(handle, wide, length);
+    } else {
+        write_all(handle, line, size);
+    }
+}
+} // namespace
+
+size_t shift_jis_to_utf8(std::string_view shift_jis, char *utf8, size_t capacity) {
+    // Through UTF-16, the form every Windows code page converts to and from.
+    wchar_t wide[LINE_CAPACITY];
+    const std::string_view head = shift_jis.substr(0, LINE_CAPACITY);
+    const size_t length =
+        to_wide(SHIFT_JIS_CODE_PAGE, MB_ERR_INVALID_CHARS, head, wide, LINE_CAPACITY);
+    if (length == 0 || head.size() < shift_jis.size())
+        return copy_unchanged(shift_jis, utf8, capacity);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8,
+                                         static_cast<int>(capacity), nullptr, nullptr);
+    if (size <= 0)
+        return copy_unchanged(shift_jis, utf8, capacity);
+    return static_cast<size_t>(size);
+}
+
+int write_console_line(std::string_view shift_jis) {
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    const std::string_view text = shift_jis.substr(0, LINE_CAPACITY);
+    if (is_console(handle)) {
+        // Whatever the console's code page, UTF-16 shows the Japanese text.
+        wchar_t wide[LINE_CAPACITY + sizeof WIDE_LINE_END];
+        size_t length = to_wide(SHIFT_JIS_CODE_PAGE, 0, text, wide, LINE_CAPACITY);
+        std::wmemcpy(wide + length, WIDE_LINE_END,
+                     sizeof WIDE_LINE_END / sizeof *WIDE_LINE_END - 1);
+        length += sizeof WIDE_LINE_END / sizeof *WIDE_LINE_END - 1;
+        return write_all_wide(handle, wide, length);
+    }
+    char line[LINE_CAPACITY + sizeof LINE_END];
+    size_t size = copy_unchanged(text, line, LINE_CAPACITY);
+    std::memcpy(line + size, LINE_END, sizeof LINE_END - 1);
+    size += sizeof LINE_END - 1;
+    // One write per line, so that the line end never trails behind its text.
+    return write_all(handle, line, size);
+}
+
+int close_console() {
+    return last_error(CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
+void report_error(std::string_view what, int error_code) {
+    // Fixed buffers, not strings: this also reports running out of memory.
+    char name[MAX_PATH];
+    program_name(name, sizeof name);
+    char reason[MESSAGE_CAPACITY / 2] = "";
+    if (error_code != 0)
+        system_text(error_code, reason, sizeof reason);
+    char line[MESSAGE_CAPACITY];
+    const int length =
+        error_code != 0
+            ? std::snprintf(line, sizeof line, "%s: %.*s: %s%s", name,
+                            static_cast<int>(what.size()), what.data(), reason, LINE_END)
+            : std::snprintf(line, sizeof line, "%s: %.*s%s", name, static_cast<int>(what.size()),
+                            what.data(), LINE_END);
+    if (length <= 0)
+        return;
+    // One write, so that a message from a worker thread is never interleaved.
+    write_error_line(line, std::min(static_cast<size_t>(length), sizeof line - 1));
+}
+
+void exit_with_error(std::string_view what) {
+    report_error(what);
+    // _Exit, not exit: other workers are still running, and destroying the
+    // program's statics under them would be a race.
+    std::_Exit(EXIT_FAILURE);
+}
