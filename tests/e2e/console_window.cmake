@@ -2,6 +2,7 @@
 # a console of its own, and checks that the report reaches the terminal as
 # UTF-8 through the console's wide-character path.
 # Usage: cmake -DWINE_RUN=... -DWINE_PREFIX=... -DPROGRAM=... -P console_window.cmake
+cmake_minimum_required(VERSION 3.25)
 string(RANDOM LENGTH 8 suffix)
 set(directory "$ENV{TMPDIR}")
 if(NOT directory)
