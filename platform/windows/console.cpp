@@ -51,6 +51,8 @@ int write_all(HANDLE handle, const char *bytes, size_t size) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, MAXDWORD));
         if (!WriteFile(handle, bytes, chunk, &written, nullptr))
             return static_cast<int>(GetLastError());
+        if (written == 0)
+            return ERROR_WRITE_FAULT; // never loop on a handle that takes nothing
         bytes += written;
         size -= written;
     }
@@ -64,6 +66,8 @@ int write_all_wide(HANDLE handle, const wchar_t *text, size_t size) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, MAXDWORD));
         if (!WriteConsoleW(handle, text, chunk, &written, nullptr))
             return static_cast<int>(GetLastError());
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
         text += written;
         size -= written;
     }
@@ -121,18 +125,32 @@ void write_error_line(const char *line, size_t size) {
 } // namespace
 
 size_t shift_jis_to_utf8(std::string_view shift_jis, char *utf8, size_t capacity) {
-    // Through UTF-16, the form every Windows code page converts to and from.
+    // Through UTF-16, the form every Windows code page converts to and from,
+    // a piece of whole characters at a time.
     wchar_t wide[LINE_CAPACITY];
-    const std::string_view head = shift_jis.substr(0, LINE_CAPACITY);
-    const size_t length =
-        to_wide(SHIFT_JIS_CODE_PAGE, MB_ERR_INVALID_CHARS, head, wide, LINE_CAPACITY);
-    if (length == 0 || head.size() < shift_jis.size())
-        return copy_unchanged(shift_jis, utf8, capacity);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8,
-                                         static_cast<int>(capacity), nullptr, nullptr);
-    if (size <= 0)
-        return copy_unchanged(shift_jis, utf8, capacity);
-    return static_cast<size_t>(size);
+    size_t size = 0;
+    for (size_t start = 0, end = 0; start < shift_jis.size(); start = end) {
+        while (end < shift_jis.size()) {
+            const auto byte = static_cast<BYTE>(shift_jis[end]);
+            const size_t step = IsDBCSLeadByteEx(SHIFT_JIS_CODE_PAGE, byte) ? 2 : 1;
+            if (end + step - start > LINE_CAPACITY)
+                break;
+            end += step;
+        }
+        // A lead byte at the very end is cut short: the conversion refuses it.
+        end = std::min(end, shift_jis.size());
+        const size_t length = to_wide(SHIFT_JIS_CODE_PAGE, MB_ERR_INVALID_CHARS,
+                                      shift_jis.substr(start, end - start), wide, LINE_CAPACITY);
+        const int piece =
+            length == 0
+                ? 0
+                : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8 + size,
+                                      static_cast<int>(capacity - size), nullptr, nullptr);
+        if (piece <= 0)
+            return copy_unchanged(shift_jis, utf8, capacity);
+        size += static_cast<size_t>(piece);
+    }
+    return size;
 }
 
 int write_console_line(std::string_view shift_jis) {

@@ -60,6 +60,17 @@ TEST(ConsoleTest, TextThatDoesNotFitPassesUnchangedAsFarAsItFits) {
     EXPECT_EQ(std::string(utf8, sizeof utf8), "01234567");
 }
 
+TEST(ConsoleTest, LongTextIsConvertedWhole) {
+    // Longer than any line the programs print, and odd, so that any piece
+    // the conversion works in ends inside a two-byte character somewhere.
+    std::string shift_jis = "x", utf8 = "x";
+    for (int i = 0; i < 100; ++i) {
+        shift_jis += "\x83\x76\x83\x8d\x83\x57\x83\x46\x83\x4e\x83\x67\x8f\x49\x97\xb9";
+        utf8 += "プロジェクト終了";
+    }
+    EXPECT_EQ(to_utf8(shift_jis), utf8);
+}
+
 TEST(ClockTest, SeedsReadAMomentApartDiffer) {
     const uint32_t first = wall_clock_seed();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
