@@ -2,6 +2,7 @@
 // never changes its own directory; what Windows programs print.
 #include "process.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,8 +42,11 @@ RunResult run_program(const std::string &path, const std::string &directory, con
     HANDLE out_read, out_write, err_read, err_write;
     if (!make_pipe(out_read, out_write))
         return result;
-    if (!make_pipe(err_read, err_write))
+    if (!make_pipe(err_read, err_write)) {
+        CloseHandle(out_read);
+        CloseHandle(out_write);
         return result;
+    }
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     const HANDLE null_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                           &inherited, OPEN_EXISTING, 0, nullptr);
@@ -58,6 +62,7 @@ RunResult run_program(const std::string &path, const std::string &directory, con
     PROCESS_INFORMATION child{};
     const BOOL started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
                                         TRUE, 0, nullptr, folder.c_str(), &startup, &child);
+    const DWORD start_error = GetLastError();
     // The child holds its own copies now; ours would keep the pipes from ending.
     CloseHandle(out_write);
     CloseHandle(err_write);
@@ -72,6 +77,8 @@ RunResult run_program(const std::string &path, const std::string &directory, con
             result.exit_status = static_cast<int>(code);
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
+    } else {
+        result.err = "harness: cannot start " + path + ": error " + std::to_string(start_error);
     }
     CloseHandle(out_read);
     CloseHandle(err_read);
