@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,6 +199,13 @@ void report_error(std::string_view what, int error_code) {
 }
 
 void exit_with_error(std::string_view what) {
+    // One message however many workers fail at once: the first reports and
+    // ends the process, the others wait for that.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true, std::memory_order_relaxed)) {
+        for (;;)
+            Sleep(INFINITE);
+    }
     report_error(what);
     // _Exit, not exit: other workers are still running, and destroying the
     // program's statics under them would be a race.

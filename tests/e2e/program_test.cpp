@@ -121,6 +121,15 @@ void expect_report(const std::string &out) {
         << out;
 }
 
+// One line on standard error that starts as given: the system's own text
+// for the reason may differ in its wording between versions.
+void expect_one_message(const std::string &err, const std::string &start) {
+    ASSERT_GE(err.size(), start.size() + LINE_END.size()) << err;
+    EXPECT_EQ(err.compare(0, start.size(), start), 0) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_EQ(err.compare(err.size() - LINE_END.size(), LINE_END.size(), LINE_END), 0) << err;
+}
+
 class ProgramTest : public InDirectory, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ProgramTest, WritesAUniquePuzzleAndReportsTheTime) {
@@ -205,6 +214,9 @@ TEST_F(RunsTest, RunningOutOfMemoryIsReportedAndKeepsTheEarlierFile) {
     const std::string program_name = "masugen30_short_of_memory";
     const std::string earlier = "an earlier puzzle\n";
     for (const Case &test : cases) {
+        // Where a thread start allocates nothing, a failing new stops nothing.
+        if (*test.new_from != '\0' && !THREAD_START_ALLOCATES)
+            continue;
         SCOPED_TRACE(testing::Message()
                      << "new from " << test.new_from << ", calloc from " << test.calloc_from);
         { std::ofstream(file("a.csv"), std::ios::binary) << earlier; }
@@ -214,7 +226,7 @@ TEST_F(RunsTest, RunningOutOfMemoryIsReportedAndKeepsTheEarlierFile) {
         const RunResult run = run_program(failing_program(program_name), directory, options);
         EXPECT_EQ(run.exit_status, test.exit_status) << run.err;
         EXPECT_EQ(run.signal, 0);
-        EXPECT_EQ(run.err, test.message ? program_name + ": " + test.message + "\n" : "");
+        EXPECT_EQ(run.err, test.message ? program_name + ": " + test.message + LINE_END : "");
         if (test.exit_status == 0) {
             expect_report(run.out);
             expect_unique_result(read_file(file("a.csv")), 30);
@@ -264,7 +276,7 @@ TEST_F(ResultFileTest, DirectoryInTheWayFailsLoudlyAndIsLeftAlone) {
     const RunResult run = run_program(program(name), directory);
     EXPECT_EQ(run.exit_status, 1);
     expect_report(run.out);
-    EXPECT_EQ(run.err.find(name + ": " + DIRECTORY_IN_THE_WAY_MESSAGE), 0u) << run.err;
+    expect_one_message(run.err, name + ": " + DIRECTORY_IN_THE_WAY_MESSAGE);
     EXPECT_TRUE(std::filesystem::is_directory(file("a.csv")));
     EXPECT_EQ(read_file(file("a.csv/inside")), "kept\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
@@ -285,7 +297,7 @@ TEST_F(ResultFileTest, WriteThatFailsPartWayKeepsTheEarlierFile) {
         const RunResult run = run_program(program(name), directory, options);
         EXPECT_EQ(run.exit_status, 1);
         expect_report(run.out);
-        EXPECT_EQ(run.err, name + ": cannot write a.csv: File too large\n");
+        EXPECT_EQ(run.err, name + ": cannot write a.csv: File too large" + LINE_END);
         EXPECT_EQ(read_file(file("a.csv")), earlier);
         EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
     }
@@ -344,7 +356,7 @@ TEST_F(ResultFileTest, StandardOutputThatFailsIsReported) {
         options.output = test.output;
         const RunResult run = run_program(program(name), directory, options);
         EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.err, name + ": cannot write to standard output: " + test.reason + "\n");
+        EXPECT_EQ(run.err, name + ": cannot write to standard output: " + test.reason + LINE_END);
         expect_unique_result(read_file(file("a.csv")), given_count);
         EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
     }
@@ -401,23 +413,24 @@ TEST_F(ResultFileTest, HardLinkKeepsTheEarlierContent) {
 }
 
 // Who may replace a.csv follows who may write it: a user who could not open
-// it for writing gets the message, and the file keeps its bytes.
+// it for writing gets the message, and the file keeps its bytes. On POSIX
+// that takes a user other than root; on Windows nobody may write a read-only file.
 TEST_F(ResultFileTest, ReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt) {
-    if (const char *missing = posix_setup_missing())
-        GTEST_SKIP() << missing;
-    // The directory is the user's, so only the file's own protection stops the rename.
-    ASSERT_TRUE(set_owner(directory, unprivileged_owner()));
+    RunOptions options;
+    if (posix_setup_missing() == nullptr) {
+        // The directory is the user's, so only the file's own protection stops the rename.
+        ASSERT_TRUE(set_owner(directory, unprivileged_owner()));
+        options.unprivileged = true;
+    }
     const std::string earlier = "an earlier puzzle\n";
     { std::ofstream(file("a.csv"), std::ios::binary) << earlier; }
     std::filesystem::permissions(file("a.csv"), mode_bits(0444));
-    RunOptions options;
-    options.unprivileged = true;
     const RunResult run = run_program(program(name), directory, options);
     if (run.exit_status == HARNESS_FAILED)
         GTEST_SKIP() << "no program runs as the unprivileged user here: " << run.err;
     EXPECT_EQ(run.exit_status, 1);
     expect_report(run.out);
-    EXPECT_EQ(run.err, name + ": cannot write a.csv: Permission denied\n");
+    expect_one_message(run.err, name + ": " + READ_ONLY_FILE_MESSAGE);
     EXPECT_EQ(read_file(file("a.csv")), earlier);
     EXPECT_EQ(mode_of(file("a.csv")), mode_bits(0444));
     EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
@@ -501,7 +514,7 @@ TEST_F(LinkTest, EndlessChainIsRefused) {
     std::filesystem::create_symlink(file("a.csv"), elsewhere + "/back");
     const RunResult run = run_program(program(name), directory);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, name + ": cannot write a.csv: Too many levels of symbolic links\n");
+    EXPECT_EQ(run.err, name + ": cannot write a.csv: Too many levels of symbolic links" + LINE_END);
     EXPECT_EQ(std::filesystem::read_symlink(file("a.csv")).string(), elsewhere + "/back");
     EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
     EXPECT_EQ(entries_elsewhere(), std::vector<std::string>{"back"});
@@ -527,7 +540,7 @@ TEST_F(LinkTest, PipeIsWrittenInPlace) {
             expect_unique_result(drain_fifo(reader), given_count);
         } else {
             EXPECT_EQ(run.exit_status, 1);
-            EXPECT_EQ(run.err, name + ": cannot write a.csv: No such device or address\n");
+            EXPECT_EQ(run.err, name + ": cannot write a.csv: No such device or address" + LINE_END);
         }
         EXPECT_EQ(std::filesystem::status(elsewhere + "/pipe").type(),
                   std::filesystem::file_type::fifo);

@@ -30,9 +30,8 @@ bool must_fail(const char *setting, std::atomic<long> &calls) {
 } // namespace
 
 extern "C" void *__wrap_calloc(size_t count, size_t size) {
-    return size == 1 && must_fail("MASUGEN_FAIL_CALLOC", calloc_calls)
-               ? nullptr
-               : __real_calloc(count, size);
+    return size == 1 && must_fail("MASUGEN_FAIL_CALLOC", calloc_calls) ? nullptr
+                                                                       : __real_calloc(count, size);
 }
 
 extern "C" void *PASTE(__wrap_, NOTHROW_NEW)(size_t size, const std::nothrow_t &tag) {

@@ -2,7 +2,10 @@
 // never changes its own directory; what Windows programs print.
 #include "process.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +31,51 @@ bool make_pipe(HANDLE &reading, HANDLE &writing) {
     return true;
 }
 
+// Why the options ask for what only a POSIX harness sets up, or nullptr.
+const char *unsupported(const RunOptions &options) {
+    if (options.output != Output::PIPE)
+        return "standard output other than a pipe is a POSIX set-up here";
+    if (options.file_size_limit >= 0 || options.umask_bits != RunOptions{}.umask_bits ||
+        options.unprivileged)
+        return "file-size limits, umasks and a change of user are POSIX set-ups";
+    return nullptr;
+}
+
+// The name of a "NAME=value" setting, in capitals: Windows ignores case there.
+std::wstring setting_name(const std::wstring &setting) {
+    std::wstring name = setting.substr(0, setting.find(L'=', 1));
+    for (wchar_t &letter : name)
+        letter = static_cast<wchar_t>(std::towupper(letter));
+    return name;
+}
+
+// This process's environment with the settings added, each replacing an
+// inherited one of the same name: "NAME=value" strings sorted by name, as
+// Windows keeps them, each ending in a zero and the block in another.
+std::wstring environment_block(const std::vector<std::string> &added) {
+    std::vector<std::wstring> settings;
+    for (const std::string &setting : added)
+        settings.push_back(std::filesystem::path(setting).wstring());
+    const size_t added_count = settings.size();
+    wchar_t *inherited = GetEnvironmentStringsW();
+    for (const wchar_t *at = inherited; at != nullptr && *at != L'\0'; at += wcslen(at) + 1) {
+        const std::wstring setting = at;
+        bool replaced = false;
+        for (size_t i = 0; i < added_count; ++i)
+            replaced = replaced || setting_name(settings[i]) == setting_name(setting);
+        if (!replaced)
+            settings.push_back(setting);
+    }
+    FreeEnvironmentStringsW(inherited);
+    std::sort(settings.begin(), settings.end(), [](const std::wstring &a, const std::wstring &b) {
+        return setting_name(a) < setting_name(b);
+    });
+    std::wstring block;
+    for (const std::wstring &setting : settings)
+        block += setting + L'\0';
+    return block + L'\0';
+}
+
 } // namespace
 
 const std::string LINE_END = "\r\n";
@@ -37,8 +85,14 @@ const std::string DIRECTORY_IN_THE_WAY_MESSAGE = "cannot write a.csv: Access";
 const std::string READ_ONLY_FILE_MESSAGE = "cannot write a.csv: Access";
 const bool THREAD_START_ALLOCATES = false;
 
-RunResult run_program(const std::string &path, const std::string &directory, const RunOptions &) {
+RunResult run_program(const std::string &path, const std::string &directory,
+                      const RunOptions &options) {
     RunResult result;
+    if (const char *missing = unsupported(options)) {
+        result.exit_status = HARNESS_FAILED;
+        result.err = std::string("harness: ") + missing;
+        return result;
+    }
     HANDLE out_read, out_write, err_read, err_write;
     if (!make_pipe(out_read, out_write))
         return result;
@@ -59,9 +113,11 @@ RunResult run_program(const std::string &path, const std::string &directory, con
     const std::wstring program = std::filesystem::path(path).make_preferred().wstring();
     std::wstring command_line = L"\"" + program + L"\"";
     const std::wstring folder = std::filesystem::path(directory).wstring();
+    std::wstring environment = environment_block(options.environment);
     PROCESS_INFORMATION child{};
     const BOOL started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
-                                        TRUE, 0, nullptr, folder.c_str(), &startup, &child);
+                                        TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                        folder.c_str(), &startup, &child);
     const DWORD start_error = GetLastError();
     // The child holds its own copies now; ours would keep the pipes from ending.
     CloseHandle(out_write);
