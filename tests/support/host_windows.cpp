@@ -3,7 +3,9 @@
 #include "host.h"
 
 const char *posix_setup_missing() {
-    return "needs a POSIX host: umask, file-size limits, owners, symbolic links, named pipes";
+    return "needs a POSIX host: umask, file-size limits, owners, symbolic links, named pipes, "
+           "/dev/full, a pseudo-terminal (e2e.console_window_shows_utf16_text runs the program "
+           "on Wine's console instead)";
 }
 
 bool running_as_root() {
