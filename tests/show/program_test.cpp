@@ -16,6 +16,9 @@ namespace {
 class ShowProgram : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (LINE_END != "\n")
+            GTEST_SKIP() << "these cases expect masugen-show's POSIX line ends, messages and "
+                            "program names; not yet adapted to Windows";
         directory = make_temporary_directory();
         ASSERT_FALSE(directory.empty());
     }

@@ -31,6 +31,24 @@ bool make_pipe(HANDLE &reading, HANDLE &writing) {
     return true;
 }
 
+// The word as the C runtime splits a command line back into words: in
+// quotes, with the backslashes before a quote doubled and the quote escaped.
+std::wstring quoted(const std::wstring &word) {
+    std::wstring text = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t letter : word) {
+        if (letter == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(letter == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        text += letter;
+    }
+    text.append(2 * backslashes, L'\\');
+    return text + L"\"";
+}
+
 // Why the options ask for what only a POSIX harness sets up, or nullptr.
 const char *unsupported(const RunOptions &options) {
     if (options.output != Output::PIPE)
@@ -102,16 +120,28 @@ RunResult run_program(const std::string &path, const std::string &directory,
         return result;
     }
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE null_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          &inherited, OPEN_EXISTING, 0, nullptr);
+    const std::wstring input_name =
+        options.input_file.empty() ? L"NUL" : std::filesystem::path(options.input_file).wstring();
+    const HANDLE input =
+        CreateFileW(input_name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) {
+        for (HANDLE handle : {out_read, out_write, err_read, err_write})
+            CloseHandle(handle);
+        result.exit_status = HARNESS_FAILED;
+        result.err = "harness: cannot open the standard input";
+        return result;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = null_input;
+    startup.hStdInput = input;
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
     const std::wstring program = std::filesystem::path(path).make_preferred().wstring();
-    std::wstring command_line = L"\"" + program + L"\"";
+    std::wstring command_line = quoted(program);
+    for (const std::string &argument : options.arguments)
+        command_line += L" " + quoted(std::filesystem::path(argument).wstring());
     const std::wstring folder = std::filesystem::path(directory).wstring();
     std::wstring environment = environment_block(options.environment);
     PROCESS_INFORMATION child{};
@@ -122,7 +152,7 @@ RunResult run_program(const std::string &path, const std::string &directory,
     // The child holds its own copies now; ours would keep the pipes from ending.
     CloseHandle(out_write);
     CloseHandle(err_write);
-    CloseHandle(null_input);
+    CloseHandle(input);
     if (started) {
         std::thread errors(drain, err_read, std::ref(result.err));
         drain(out_read, result.out);
