@@ -16,6 +16,7 @@ constexpr size_t LINE_CAPACITY = 256;     // longer than any line the programs p
 constexpr size_t MESSAGE_CAPACITY = 1024;
 constexpr char LINE_END[] = "\r\n";
 constexpr wchar_t WIDE_LINE_END[] = L"\r\n";
+constexpr size_t LINE_END_SIZE = 2; // characters of either, without the terminating zero
 
 // 0 after a call that succeeded, otherwise the code the system gives for the failure.
 int last_error(BOOL succeeded) {
@@ -142,8 +143,9 @@ size_t shift_jis_to_utf8(std::string_view shift_jis, char *utf8, size_t capacity
         end = std::min(end, shift_jis.size());
         const size_t length = to_wide(SHIFT_JIS_CODE_PAGE, MB_ERR_INVALID_CHARS,
                                       shift_jis.substr(start, end - start), wide, LINE_CAPACITY);
+        // No room left would make the call only measure, not convert.
         const int piece =
-            length == 0
+            length == 0 || size == capacity
                 ? 0
                 : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8 + size,
                                       static_cast<int>(capacity - size), nullptr, nullptr);
@@ -159,19 +161,16 @@ int write_console_line(std::string_view shift_jis) {
     const std::string_view text = shift_jis.substr(0, LINE_CAPACITY);
     if (is_console(handle)) {
         // Whatever the console's code page, UTF-16 shows the Japanese text.
-        wchar_t wide[LINE_CAPACITY + sizeof WIDE_LINE_END];
-        size_t length = to_wide(SHIFT_JIS_CODE_PAGE, 0, text, wide, LINE_CAPACITY);
-        std::wmemcpy(wide + length, WIDE_LINE_END,
-                     sizeof WIDE_LINE_END / sizeof *WIDE_LINE_END - 1);
-        length += sizeof WIDE_LINE_END / sizeof *WIDE_LINE_END - 1;
-        return write_all_wide(handle, wide, length);
+        wchar_t wide[LINE_CAPACITY + LINE_END_SIZE];
+        const size_t length = to_wide(SHIFT_JIS_CODE_PAGE, 0, text, wide, LINE_CAPACITY);
+        std::wmemcpy(wide + length, WIDE_LINE_END, LINE_END_SIZE);
+        return write_all_wide(handle, wide, length + LINE_END_SIZE);
     }
-    char line[LINE_CAPACITY + sizeof LINE_END];
-    size_t size = copy_unchanged(text, line, LINE_CAPACITY);
-    std::memcpy(line + size, LINE_END, sizeof LINE_END - 1);
-    size += sizeof LINE_END - 1;
+    char line[LINE_CAPACITY + LINE_END_SIZE];
+    const size_t size = copy_unchanged(text, line, LINE_CAPACITY);
+    std::memcpy(line + size, LINE_END, LINE_END_SIZE);
     // One write per line, so that the line end never trails behind its text.
-    return write_all(handle, line, size);
+    return write_all(handle, line, size + LINE_END_SIZE);
 }
 
 int close_console() {

@@ -99,9 +99,7 @@ bool replace_file(const char *name, std::string_view text) {
     // an empty directory.
     const DWORD attributes = GetFileAttributesW(wide_name);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return fail("cannot write", name, nullptr, ERROR_ACCESS_DENIED);
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return fail("cannot write", name, nullptr, ERROR_ACCESS_DENIED);
 
     wchar_t temporary[PATH_CAPACITY];

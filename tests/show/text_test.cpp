@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "host.h"
 #include "show/check.h"
 #include "show/progress.h"
 #include "show/text.h"
@@ -58,7 +59,7 @@ TEST(Progress, DrawnOnlyOnATerminalForALongInput) {
                           {true, -1, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.total);
-        std::FILE *stream = std::tmpfile();
+        std::FILE *stream = temporary_file();
         Progress progress = progress_start(stream, c.terminal, c.total);
         progress_update(progress, c.total / 2);
         progress_update(progress, c.total / 2); // unchanged: not drawn again

@@ -2,6 +2,7 @@
 // owners, special files, and the rights of the user the tests run as.
 #pragma once
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -38,3 +39,7 @@ bool make_fifo(const std::string &path);
 int open_fifo_reader(const std::string &path);
 // What the writers have put in the pipe so far; closes the reader.
 std::string drain_fifo(int reader);
+// A new temporary file open for reading and writing bytes, removed once
+// closed; nullptr when none can be made. (Windows' C library puts the files
+// of std::tmpfile in the root of the drive, where a test may not write.)
+std::FILE *temporary_file();

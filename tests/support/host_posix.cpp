@@ -52,3 +52,7 @@ std::string drain_fifo(int reader) {
     close(reader);
     return bytes;
 }
+
+std::FILE *temporary_file() {
+    return std::tmpfile();
+}

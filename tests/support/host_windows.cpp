@@ -1,6 +1,10 @@
-// Test set-up on Windows: none of the POSIX-only set-ups exist here, and the
-// cases that need them skip.
+// Test set-up on Windows: temporary files in the user's temporary folder;
+// none of the POSIX-only set-ups exist here, and the cases that need them skip.
 #include "host.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
 
 const char *posix_setup_missing() {
     return "needs a POSIX host: umask, file-size limits, owners, symbolic links, named pipes, "
@@ -38,4 +42,25 @@ int open_fifo_reader(const std::string &) {
 
 std::string drain_fifo(int) {
     return "";
+}
+
+std::FILE *temporary_file() {
+    wchar_t folder[MAX_PATH], name[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"mst", 0, name) == 0)
+        return nullptr;
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE *stream = _fdopen(descriptor, "w+b");
+    if (stream == nullptr)
+        _close(descriptor);
+    return stream;
 }

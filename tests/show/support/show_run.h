@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host.h"
 #include "show/app.h"
 #include "show/board.h"
 
@@ -25,9 +26,9 @@ inline std::string read_back(std::FILE *file) {
 
 inline ShowOutcome run_show(const std::string &bytes, const Options &options = {},
                             bool unicode = false) {
-    std::FILE *in = std::tmpfile();
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
+    std::FILE *in = temporary_file();
+    std::FILE *out = temporary_file();
+    std::FILE *err = temporary_file();
     std::fwrite(bytes.data(), 1, bytes.size(), in);
     std::rewind(in);
     Input input{in, "a.csv", 0, "", false, 0, 0};
