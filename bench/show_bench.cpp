@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "show/app.h"
@@ -106,10 +105,14 @@ void BM_ExactSolve(benchmark::State &state) {
 }
 BENCHMARK(BM_ExactSolve)->Arg(24)->Arg(30)->Arg(35)->Unit(benchmark::kMicrosecond);
 
+// The process's high-water mark of resident memory, as Linux reports it; 0
+// where it does not.
 long max_rss_kb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
 }
 
 // Rates a collection of count puzzles from a temporary file, as masugen-show does.
