@@ -4,7 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
+#include <thread>
 
 #include "platform/thread.h"
 #include "run/worker.h"
@@ -70,12 +70,10 @@ TEST_F(WorkerTest, ClearedFlagEndsARunningWorkerPromptly) {
     static std::atomic<bool> done;
     done.store(false);
     ASSERT_TRUE(start_thread(run_worker_then_flag, &done));
-    const timespec pause{0, 5000000};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     running.store(0);
     for (int waited_ms = 0; !done.load() && waited_ms < 10000; ++waited_ms) {
-        const timespec tick{0, 1000000};
-        nanosleep(&tick, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(done.load()) << "the worker did not stop";
     EXPECT_TRUE(winner.load() == 0 || solution_count[11] == 1);
