@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/terminal.h"
 #include "show/app.h"
@@ -24,7 +25,13 @@ int main(int argc, char **argv) {
                     0,
                     0};
         if (input.file == nullptr) {
-            report(stderr, options.file + ": " + std::strerror(errno));
+            // Windows refuses to open a directory as a file with "Permission
+            // denied"; POSIX systems open it and refuse the read. Say the same on both.
+            int error = errno;
+            std::error_code ignored;
+            if (std::filesystem::is_directory(options.file, ignored))
+                error = EISDIR;
+            report(stderr, options.file + ": " + std::strerror(error));
             return EXIT_FAULT;
         }
         // The size earns a progress bar; a pipe has none.

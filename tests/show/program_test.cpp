@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "process.h"
 #include "sudoku.h"
 
@@ -16,9 +17,6 @@ namespace {
 class ShowProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (LINE_END != "\n")
-            GTEST_SKIP() << "these cases expect masugen-show's POSIX line ends, messages and "
-                            "program names; not yet adapted to Windows";
         directory = make_temporary_directory();
         ASSERT_FALSE(directory.empty());
     }
@@ -47,23 +45,25 @@ std::string puzzle_of(const std::string &bytes) {
     std::string row;
     std::istringstream lines(bytes);
     for (std::string line; row.size() < 81 && std::getline(lines, line);)
-        row += line == "0," ? '.' : line[0];
+        row += line.rfind("0,", 0) == 0 ? '.' : line[0];
     return row;
 }
 
+// A result file with the line ends the platform's programs write.
 std::string result_file(std::string_view puzzle, std::string_view solution) {
     std::string bytes;
     for (std::string_view row : {puzzle, solution})
         for (char c : row)
-            bytes += std::string(1, c == '.' ? '0' : c) + ",\n";
+            bytes += std::string(1, c == '.' ? '0' : c) + "," + LINE_END;
     return bytes;
 }
 
 TEST_F(ShowProgram, ShowsWhatMasugenWrote) {
     for (int count : given_counts()) {
         SCOPED_TRACE(count);
-        const RunResult made = run_program(
-            std::string(MASUGEN_BIN_DIR) + "/masugen" + std::to_string(count), directory);
+        const RunResult made = run_program(std::string(MASUGEN_BIN_DIR) + "/masugen" +
+                                               std::to_string(count) + EXECUTABLE_SUFFIX,
+                                           directory);
         ASSERT_EQ(made.exit_status, 0);
         const std::string puzzle = puzzle_of(read_file(directory + "/a.csv"));
         ASSERT_EQ(sudoku::count_solutions(sudoku::parse(puzzle)), 1);
@@ -71,16 +71,15 @@ TEST_F(ShowProgram, ShowsWhatMasugenWrote) {
         const RunResult shown = show({});
         EXPECT_EQ(shown.exit_status, 0) << shown.err;
         EXPECT_EQ(shown.err, "");
-        EXPECT_EQ(shown.out.rfind("+-------+-------+-------+\n", 0), 0u);
+        EXPECT_EQ(shown.out.rfind("+-------+-------+-------+" + LINE_END, 0), 0u);
         // The givens of every masugen puzzle lie on a progression.
-        const std::string summary =
-            std::string("\n").append(std::to_string(count)).append(" givens (cells ");
+        const std::string summary = LINE_END + std::to_string(count) + " givens (cells ";
         EXPECT_NE(shown.out.find(summary), std::string::npos) << shown.out;
         EXPECT_NE(shown.out.find("; grade "), std::string::npos);
 
         const RunResult line = show({"--line", "a.csv"});
         EXPECT_EQ(line.exit_status, 0);
-        EXPECT_EQ(line.out, puzzle + "\n");
+        EXPECT_EQ(line.out, puzzle + LINE_END);
     }
 }
 
@@ -91,22 +90,24 @@ TEST_F(ShowProgram, ReadsStandardInput) {
     options.input_file = directory + "/puzzles.txt";
     const RunResult result = run_program(MASUGEN_SHOW, directory, options);
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.out, std::string(sudoku::UNIQUE_PUZZLE) + "\n");
+    EXPECT_EQ(result.out, std::string(sudoku::UNIQUE_PUZZLE) + LINE_END);
 }
 
 TEST_F(ShowProgram, UsageAndFileErrors) {
     struct Case {
         std::vector<std::string> arguments;
         int status;
-        const char *err_start;
+        std::string err_start;
     };
     const Case cases[] = {
-        {{}, 1, "masugen-show: a.csv: No such file or directory\n"},
-        {{"missing.csv"}, 1, "masugen-show: missing.csv: No such file or directory\n"},
-        {{"dir"}, 1, "masugen-show: dir: Is a directory\n"},
-        {{"--frobnicate"}, 2, "masugen-show: unrecognized option '--frobnicate'\nTry "},
-        {{"a", "b"}, 2, "masugen-show: extra operand 'b'\n"},
-        {{"--pdf"}, 2, "masugen-show: option '--pdf' needs a file name\n"},
+        {{}, 1, "masugen-show: a.csv: No such file or directory" + LINE_END},
+        {{"missing.csv"}, 1, "masugen-show: missing.csv: No such file or directory" + LINE_END},
+        {{"dir"}, 1, "masugen-show: dir: Is a directory" + LINE_END},
+        {{"--frobnicate"},
+         2,
+         "masugen-show: unrecognized option '--frobnicate'" + LINE_END + "Try "},
+        {{"a", "b"}, 2, "masugen-show: extra operand 'b'" + LINE_END},
+        {{"--pdf"}, 2, "masugen-show: option '--pdf' needs a file name" + LINE_END},
         {{"--line", "--steps"}, 2, "masugen-show: option '--line' prints the puzzle alone"},
     };
     std::filesystem::create_directory(directory + "/dir");
@@ -122,7 +123,7 @@ TEST_F(ShowProgram, UsageAndFileErrors) {
 TEST_F(ShowProgram, HelpAndVersion) {
     const RunResult help = show({"--help"});
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: masugen-show [OPTION]... [FILE]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: masugen-show [OPTION]... [FILE]" + LINE_END, 0), 0u);
     EXPECT_EQ(help.out.find("not available"),
               MASUGEN_SHOW_PRINTS ? std::string::npos : help.out.find("not available"));
     const RunResult version = show({"--version"});
@@ -169,22 +170,21 @@ TEST_F(ShowProgram, PlacementAgainstTheSolutionIsAnInternalError) {
 
 // Box drawing only where the terminal shows UTF-8, as the locale says.
 TEST_F(ShowProgram, BoxDrawingOnAUtf8TerminalOnly) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
     write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
     struct Case {
         const char *locale;
-        Output output;
         std::vector<std::string> arguments;
         const char *corner;
     };
-    const Case cases[] = {{"LC_ALL=C.UTF-8", Output::TERMINAL, {}, "\xe2\x94\x8c"}, // U+250C
-                          {"LC_ALL=C.UTF-8", Output::TERMINAL, {"--ascii"}, "+"},
-                          {"LC_ALL=C.UTF-8", Output::PIPE, {}, "+"},
-                          {"LC_ALL=C", Output::TERMINAL, {}, "+"}};
+    const Case cases[] = {{"LC_ALL=C.UTF-8", {}, "\xe2\x94\x8c"}, // U+250C
+                          {"LC_ALL=C.UTF-8", {"--ascii"}, "+"},
+                          {"LC_ALL=C", {}, "+"}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.locale) +
-                     (c.output == Output::TERMINAL ? " terminal" : " pipe"));
+        SCOPED_TRACE(std::string(c.locale) + (c.arguments.empty() ? "" : " --ascii"));
         RunOptions options;
-        options.output = c.output;
+        options.output = Output::TERMINAL;
         options.environment = {c.locale};
         options.arguments = c.arguments;
         const RunResult result = run_program(MASUGEN_SHOW, directory, options);
@@ -193,13 +193,25 @@ TEST_F(ShowProgram, BoxDrawingOnAUtf8TerminalOnly) {
     }
 }
 
+// A pipe gets ASCII whatever the locale or the console would show.
+TEST_F(ShowProgram, PipeGetsAscii) {
+    write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
+    RunOptions options;
+    options.environment = {"LC_ALL=C.UTF-8"};
+    const RunResult result = run_program(MASUGEN_SHOW, directory, options);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("+-------+", 0), 0u) << result.out.substr(0, 40);
+}
+
 TEST_F(ShowProgram, FailedWriteToStandardOutputIsAnError) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
     write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
     RunOptions options;
     options.output = Output::FULL_DEVICE;
     const RunResult result = run_program(MASUGEN_SHOW, directory, options);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "masugen-show: write error: No space left on device\n");
+    EXPECT_EQ(result.err, "masugen-show: write error: No space left on device" + LINE_END);
 }
 
 TEST_F(ShowProgram, LongCollectionThroughAPipeHasNoProgressBar) {
