@@ -67,16 +67,21 @@ HANDLE create_beside(const wchar_t *name, wchar_t *temporary, DWORD &error) {
 
 // Puts the new file in place of name in one step: over an existing file with
 // ReplaceFileW, which keeps that file's attributes and security; by a
-// flushed rename otherwise. 0 or the system's code.
-DWORD put_in_place(const wchar_t *temporary, const wchar_t *name, bool exists) {
+// flushed rename otherwise. 0 or the system's code; old_gone tells whether
+// ReplaceFileW moved the earlier file away before it failed.
+DWORD put_in_place(const wchar_t *temporary, const wchar_t *name, bool exists, bool &old_gone) {
     if (exists) {
         if (ReplaceFileW(name, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                          nullptr))
             return 0;
         const DWORD error = GetLastError();
-        // Gone since it was looked at: then there is nothing to keep.
-        if (error != ERROR_FILE_NOT_FOUND)
+        // Gone since it was looked at, or moved away by ReplaceFileW before it
+        // failed to move the new file in: either way the new file must go in
+        // by name, or the user would be left with neither.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
             return error;
+        old_gone = error != ERROR_FILE_NOT_FOUND;
     }
     if (MoveFileExW(temporary, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
@@ -114,8 +119,11 @@ bool replace_file(const char *name, std::string_view text) {
         error = GetLastError();
     if (error != 0)
         return fail("cannot write", name, temporary, error);
-    error = put_in_place(temporary, wide_name, exists);
+    bool old_gone = false;
+    error = put_in_place(temporary, wide_name, exists, old_gone);
+    // With the earlier file already moved away, the new one is all there is:
+    // it stays under its temporary name rather than be deleted.
     if (error != 0)
-        return fail("cannot replace", name, temporary, error);
+        return fail("cannot replace", name, old_gone ? nullptr : temporary, error);
     return true;
 }
