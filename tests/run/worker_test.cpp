@@ -95,6 +95,12 @@ void race_then_flag(void *arg) {
 // that proves nothing and must not publish it, so whatever is published
 // must be unique by the independent counter.
 TEST_F(WorkerTest, WorkerStoppedPartWayNeverPublishes) {
+    // With 24 givens a search almost always meets another solution before the
+    // grid's own, so a stop between the two, the case this test is for,
+    // practically never comes (none in 1,500 races with the check removed).
+    if (GIVEN_COUNT < 26)
+        GTEST_SKIP() << "at 24 givens no stop lands where a missing check would show; "
+                        "the 26- and 35-given builds run the same worker";
     constexpr int TRIALS = 500;
     constexpr int RACERS = 4;
     constexpr int STOP_STEP_US = 4; // stops after 0, 4, ... 996 microseconds
