@@ -7,6 +7,7 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <cstring>
+#include <filesystem>
 #include <fontconfig/fontconfig.h>
 
 namespace {
@@ -105,14 +106,31 @@ void draw_page(cairo_t *cr, const Faces &faces, const Page &page, bool solution_
     draw_text(cr, page.caption, PAGE_WIDTH / 2, top + 9 * cell + 36);
 }
 
-// Draws the pages on the surface, finishes it and reports its status.
-std::string draw_pages(cairo_surface_t *surface, const Page &page, bool solution_page, bool both,
-                       const std::string &path) {
+// Both faces, or a message; a face found is kept in faces either way.
+std::string load_faces(Faces &faces) {
     std::string error;
-    Faces faces{load_face("DejaVu Sans:weight=regular", error), nullptr};
+    faces.regular = load_face("DejaVu Sans:weight=regular", error);
     if (faces.regular != nullptr)
         faces.bold = load_face("DejaVu Sans:weight=bold", error);
-    if (faces.bold != nullptr) {
+    return error;
+}
+
+// Lets go of the faces, and then of Cairo's and fontconfig's caches, so
+// that the process ends holding no memory of theirs.
+void release_faces(Faces &faces) {
+    if (faces.regular != nullptr)
+        cairo_font_face_destroy(faces.regular);
+    if (faces.bold != nullptr)
+        cairo_font_face_destroy(faces.bold);
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+// Draws the pages on the surface, finishes it and reports its status; the
+// message names path, the file the user asked for.
+std::string draw_pages(cairo_surface_t *surface, const Faces &faces, const Page &page,
+                       bool solution_page, bool both, const std::string &path) {
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
         cairo_t *cr = cairo_create(surface);
         draw_page(cr, faces, page, solution_page);
         if (both) {
@@ -124,19 +142,31 @@ std::string draw_pages(cairo_surface_t *surface, const Page &page, bool solution
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (faces.regular != nullptr)
-        cairo_font_face_destroy(faces.regular);
-    if (faces.bold != nullptr)
-        cairo_font_face_destroy(faces.bold);
-    // Nothing of Cairo or fontconfig is alive now: their caches go too, so
-    // that the process ends holding no memory of theirs.
-    cairo_debug_reset_static_data();
-    FcFini();
-    if (!error.empty())
-        return error;
     if (status != CAIRO_STATUS_SUCCESS)
         return path + ": " + cairo_status_to_string(status);
     return "";
+}
+
+// The page files are drawn under these names beside their targets, and take
+// the targets' names only once all are complete: a failure leaves an earlier
+// file as it was.
+std::string temporary_path(const std::string &path) {
+    return path + ".part";
+}
+
+// Puts the complete temporaries in place, or on error removes them all.
+std::string finish_files(const std::string *paths, int count, std::string error) {
+    for (int n = 0; n < count && error.empty(); ++n) {
+        std::error_code failure;
+        std::filesystem::rename(temporary_path(paths[n]), paths[n], failure);
+        if (failure)
+            error = paths[n] + ": " + failure.message();
+    }
+    for (int n = 0; n < count; ++n) {
+        std::error_code ignored; // nothing to remove once it is in place
+        std::filesystem::remove(temporary_path(paths[n]), ignored);
+    }
+    return error;
 }
 
 } // namespace
@@ -146,21 +176,32 @@ bool printing_available() {
 }
 
 std::string write_pdf(const std::string &path, const Page &page) {
-    cairo_surface_t *surface = cairo_pdf_surface_create(path.c_str(), PAGE_WIDTH, PAGE_HEIGHT);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, FIXED_DATE);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, FIXED_DATE);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, page.title.c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "masugen-show");
-    return draw_pages(surface, page, false, page.with_solution, path);
+    Faces faces{nullptr, nullptr};
+    std::string error = load_faces(faces);
+    if (error.empty()) {
+        const std::string temporary = temporary_path(path);
+        cairo_surface_t *surface =
+            cairo_pdf_surface_create(temporary.c_str(), PAGE_WIDTH, PAGE_HEIGHT);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, FIXED_DATE);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, FIXED_DATE);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, page.title.c_str());
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "masugen-show");
+        error = draw_pages(surface, faces, page, false, page.with_solution, path);
+    }
+    release_faces(faces);
+    return finish_files(&path, 1, error);
 }
 
 std::string write_svg(const std::string &path, const Page &page) {
-    std::string error = draw_pages(cairo_svg_surface_create(path.c_str(), PAGE_WIDTH, PAGE_HEIGHT),
-                                   page, false, false, path);
-    if (error.empty() && page.with_solution) {
-        const std::string second = solution_svg_path(path);
-        error = draw_pages(cairo_svg_surface_create(second.c_str(), PAGE_WIDTH, PAGE_HEIGHT), page,
-                           true, false, second);
+    const std::string paths[2] = {path, solution_svg_path(path)};
+    const int count = page.with_solution ? 2 : 1;
+    Faces faces{nullptr, nullptr};
+    std::string error = load_faces(faces);
+    for (int n = 0; n < count && error.empty(); ++n) {
+        const std::string temporary = temporary_path(paths[n]);
+        error = draw_pages(cairo_svg_surface_create(temporary.c_str(), PAGE_WIDTH, PAGE_HEIGHT),
+                           faces, page, n == 1, false, paths[n]);
     }
-    return error;
+    release_faces(faces);
+    return finish_files(paths, count, error);
 }

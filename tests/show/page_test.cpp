@@ -1,13 +1,16 @@
 // The printed page read back: PDF through poppler, SVG through rsvg-convert.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <poppler-document.h>
 #include <poppler-page.h>
 #include <string>
+#include <vector>
 
 #include "process.h"
 #include "show/page.h"
@@ -136,20 +139,51 @@ TEST_F(PageTest, WithoutDejaVuSansNoPageIsMade) {
         const std::string config = directory + "/fonts.conf";
         std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>" << c.setup << "<cachedir>"
                               << directory << "/cache</cachedir></fontconfig>\n";
+        // A new name stays absent, an earlier file keeps its bytes, and no
+        // temporary is left beside them.
+        std::ofstream(directory + "/earlier.pdf") << "earlier";
+        std::ofstream(directory + "/earlier.svg") << "earlier";
+        const std::string expected =
+            std::string("the font DejaVu Sans is not installed (fonts-dejavu-core); found ") +
+            c.found;
+        page.with_solution = true;
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
-        const std::string error = write_pdf(directory + "/page.pdf", page);
+        EXPECT_EQ(write_pdf(directory + "/page.pdf", page), expected);
+        EXPECT_EQ(write_pdf(directory + "/earlier.pdf", page), expected);
+        EXPECT_EQ(write_svg(directory + "/page.svg", page), expected);
+        EXPECT_EQ(write_svg(directory + "/earlier.svg", page), expected);
         unsetenv("FONTCONFIG_FILE");
-        EXPECT_EQ(error, std::string("the font DejaVu Sans is not installed (fonts-dejavu-core); "
-                                     "found ") +
-                             c.found);
+        EXPECT_EQ(read_file(directory + "/earlier.pdf"), "earlier");
+        EXPECT_EQ(read_file(directory + "/earlier.svg"), "earlier");
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(directory))
+            if (entry.path().filename() != "cache") // fontconfig's, when it makes one
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"earlier.pdf", "earlier.svg", "fonts", "fonts.conf"}));
     }
     EXPECT_EQ(write_pdf(directory + "/again.pdf", page), "");
 }
 
-TEST_F(PageTest, UnwritableFileIsReported) {
-    const std::string path = directory + "/missing/page.pdf";
-    const std::string error = write_pdf(path, page);
-    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+TEST_F(PageTest, UnwritableFileIsReportedAndLeavesNothingBehind) {
+    // In a folder that is not there; or where a folder has the name, which
+    // is found only when the complete page is put in place.
+    std::filesystem::create_directory(directory + "/folder.pdf");
+    std::filesystem::create_directory(directory + "/folder.svg");
+    const std::string paths[] = {directory + "/missing/page.pdf", directory + "/folder.pdf",
+                                 directory + "/folder.svg"};
+    for (const std::string &path : paths) {
+        SCOPED_TRACE(path);
+        const bool svg = path.back() == 'g';
+        const std::string error = svg ? write_svg(path, page) : write_pdf(path, page);
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory + "/folder.pdf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 } // namespace
