@@ -19,6 +19,15 @@ struct Entry {
     long line; // where the puzzle starts
 };
 
+// Content lines read ahead to tell a collection from a damaged result file.
+constexpr int LOOKAHEAD = 5;
+
+struct Held {
+    std::string text;
+    long number;
+    bool too_long;
+};
+
 // The value an option takes, from "--pdf=FILE" or from the next argument.
 bool option_value(int argc, char **argv, int &at, const char *name, std::string &value,
                   bool &matched) {
@@ -262,23 +271,34 @@ int show_input(Input &input, const Options &options, bool unicode, bool progress
         }
         return show_single(input, entry, options, unicode, out, err);
     }
-    // A collection: a single puzzle line is shown as a grid, more as lines.
-    if (is_skipped_line(input.line) && !next_content_line(input)) {
-        if (input.read_error != 0)
-            return read_failure(input, err);
+    // A collection, or a result file whose first line is damaged: most of
+    // the first content lines tell which. They are held, and then shown.
+    Held held[LOOKAHEAD];
+    int held_count = 0, result_lines = 0;
+    bool more = !is_skipped_line(input.line) || next_content_line(input);
+    while (more && held_count < LOOKAHEAD) {
+        held[held_count] = Held{input.line, input.line_number, input.line_too_long};
+        result_lines += is_result_line(input.line) ? 1 : 0;
+        ++held_count;
+        more = next_content_line(input);
+    }
+    if (input.read_error != 0)
+        return read_failure(input, err);
+    if (held_count == 0) {
         report(err, input.name + ": holds no puzzle");
         return EXIT_FAULT;
     }
-    const std::string first = input.line;
-    const long first_number = input.line_number;
-    const bool first_too_long = input.line_too_long;
-    if (!next_content_line(input)) {
-        if (input.read_error != 0)
-            return read_failure(input, err);
+    if (2 * result_lines > held_count) {
+        report(err, located(input, 1, RESULT_LINE_EXPECTED));
+        return EXIT_FAULT;
+    }
+    // A single puzzle line is shown as a grid, more as lines.
+    if (held_count == 1) {
         Entry entry{};
-        const std::string error = check_collection_line(first, first_number, first_too_long, entry);
+        const std::string error =
+            check_collection_line(held[0].text, held[0].number, held[0].too_long, entry);
         if (!error.empty()) {
-            report(err, located(input, first_number, error));
+            report(err, located(input, held[0].number, error));
             return EXIT_FAULT;
         }
         return show_single(input, entry, options, unicode, out, err);
@@ -289,13 +309,17 @@ int show_input(Input &input, const Options &options, bool unicode, bool progress
         return EXIT_USAGE;
     }
     Progress progress = progress_start(err, progress_terminal, input_size);
-    bool all_good = show_collection_line(input, first, first_number, first_too_long, options,
-                                         progress, out, err);
-    do {
+    bool all_good = true;
+    for (int n = 0; n < held_count; ++n)
+        all_good &= show_collection_line(input, held[n].text, held[n].number, held[n].too_long,
+                                         options, progress, out, err);
+    progress_update(progress, input.bytes_read);
+    while (more) {
         all_good &= show_collection_line(input, input.line, input.line_number, input.line_too_long,
                                          options, progress, out, err);
         progress_update(progress, input.bytes_read);
-    } while (next_content_line(input));
+        more = next_content_line(input);
+    }
     progress_clear(progress);
     if (input.read_error != 0)
         return read_failure(input, err);

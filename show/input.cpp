@@ -35,6 +35,9 @@ bool read_line(Input &input) {
         input.read_error = errno != 0 ? errno : EIO;
     if (!input.line.empty() && input.line.back() == '\r')
         input.line.pop_back();
+    // Some editors put a UTF-8 byte order mark before the first line.
+    if (input.line_number == 0 && input.line.rfind("\xEF\xBB\xBF", 0) == 0)
+        input.line.erase(0, 3);
     ++input.line_number;
     return input.read_error == 0;
 }
@@ -54,6 +57,8 @@ bool is_skipped_line(const std::string &line) {
     return at == line.size() || line[0] == '#';
 }
 
+const char *const RESULT_LINE_EXPECTED = "expected a number and a comma, such as \"7,\"";
+
 std::string read_result_file(Input &input, Grid &puzzle, Grid &solution) {
     for (int index = 0; index < 2 * CELL_COUNT; ++index) {
         if (index > 0 && !read_line(input)) {
@@ -66,7 +71,7 @@ std::string read_result_file(Input &input, Grid &puzzle, Grid &solution) {
         const int cell = index % CELL_COUNT;
         const std::string where = std::to_string(input.line_number) + ": ";
         if (!is_result_line(input.line))
-            return where + "expected a number and a comma, such as \"7,\"";
+            return where + RESULT_LINE_EXPECTED;
         // Up to three digits are enough to tell 0..9 from anything else.
         const std::string number = input.line.substr(0, input.line.size() - 1);
         const bool negative = number[0] == '-';

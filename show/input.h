@@ -19,8 +19,9 @@ struct Input {
     int read_error;     // errno of a failed read, or 0
 };
 
-// Reads the next line into input.line; false at the end of the input or on
-// a read error (then read_error is set).
+// Reads the next line into input.line, without a UTF-8 byte order mark
+// before the first; false at the end of the input or on a read error (then
+// read_error is set).
 bool read_line(Input &input);
 
 // A result file line: an optional minus sign, digits and a comma.
@@ -28,6 +29,9 @@ bool is_result_line(const std::string &line);
 
 // Blank lines and lines starting with '#' hold no puzzle.
 bool is_skipped_line(const std::string &line);
+
+// What is wrong with a line of a result file that is not "N,".
+extern const char *const RESULT_LINE_EXPECTED;
 
 // Reads the rest of a result file whose first line is in input.line into
 // puzzle and solution. Returns "" or one message, "LINE: what is wrong",
