@@ -86,6 +86,9 @@ std::string read_result_file(Input &input, Grid &puzzle, Grid &solution) {
     }
     if (read_line(input))
         return std::to_string(input.line_number) + ": more than 162 lines";
+    // A failed read is not the end of the file: what follows is unknown.
+    if (input.read_error != 0)
+        return std::to_string(input.line_number + 1) + ": " + std::strerror(input.read_error);
     return "";
 }
 

@@ -1,6 +1,8 @@
 // masugen-show's work on whole inputs: the checks of result files and
 // collections (each message and exit status), the outputs, and a fuzz-style
 // run over random and mutated inputs.
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -89,6 +91,33 @@ TEST(Checks, EachDefectHasItsMessageAndStatus) {
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err, c.message);
         EXPECT_EQ(outcome.out.empty(), c.status != 0);
+    }
+}
+
+// A read that fails is reported, wherever it comes, and never taken for the
+// end of the input.
+TEST(Checks, ReadErrorIsReportedNotTakenForTheEnd) {
+    if (const char *missing = posix_setup_missing())
+        GTEST_SKIP() << missing;
+    const std::string result = result_file(PUZZLE, SOLUTION);
+    struct ReadCase {
+        const char *name;
+        std::string bytes;
+        std::string where;
+    };
+    const ReadCase cases[] = {
+        {"at once", "", "a.csv"},
+        {"within a result file", result.substr(0, 300), "a.csv:101"},
+        {"after a result file's last line", result, "a.csv:163"},
+        {"after a collection", PUZZLE + "\n" + PUZZLE + "\n", "a.csv"},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE *in = stream_failing_after(c.bytes);
+        ASSERT_NE(in, nullptr);
+        const ShowOutcome outcome = run_show_stream(in);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "masugen-show: " + c.where + ": " + std::strerror(EIO) + "\n");
     }
 }
 

@@ -43,3 +43,8 @@ std::string drain_fifo(int reader);
 // closed; nullptr when none can be made. (Windows' C library puts the files
 // of std::tmpfile in the root of the drive, where a test may not write.)
 std::FILE *temporary_file();
+// A stream for reading that yields bytes and then fails with EIO instead of
+// ending, for inputs whose read goes wrong part way; closing it frees it.
+// nullptr where the C library offers no such stream (then the reason is
+// posix_setup_missing()).
+std::FILE *stream_failing_after(const std::string &bytes);

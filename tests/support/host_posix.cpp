@@ -1,6 +1,9 @@
-// Test set-up on POSIX systems: owners by number, named pipes.
+// Test set-up on POSIX systems: owners by number, named pipes, a failing stream.
 #include "host.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,4 +58,41 @@ std::string drain_fifo(int reader) {
 
 std::FILE *temporary_file() {
     return std::tmpfile();
+}
+
+namespace {
+
+struct FailingStream {
+    std::string bytes;
+    size_t at;
+};
+
+ssize_t read_failing(void *cookie, char *buffer, size_t size) {
+    FailingStream &stream = *static_cast<FailingStream *>(cookie);
+    if (stream.at == stream.bytes.size()) {
+        errno = EIO;
+        return -1;
+    }
+    const size_t count = std::min(size, stream.bytes.size() - stream.at);
+    std::memcpy(buffer, stream.bytes.data() + stream.at, count);
+    stream.at += count;
+    return static_cast<ssize_t>(count);
+}
+
+int close_failing(void *cookie) {
+    delete static_cast<FailingStream *>(cookie);
+    return 0;
+}
+
+} // namespace
+
+std::FILE *stream_failing_after(const std::string &bytes) {
+    FailingStream *stream = new FailingStream{bytes, 0};
+    cookie_io_functions_t functions{};
+    functions.read = read_failing;
+    functions.close = close_failing;
+    std::FILE *file = fopencookie(stream, "rb", functions);
+    if (file == nullptr)
+        delete stream;
+    return file;
 }

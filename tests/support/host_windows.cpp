@@ -64,3 +64,7 @@ std::FILE *temporary_file() {
         _close(descriptor);
     return stream;
 }
+
+std::FILE *stream_failing_after(const std::string &) {
+    return nullptr; // the C runtime has no stream over functions of one's own
+}

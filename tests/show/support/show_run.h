@@ -24,19 +24,25 @@ inline std::string read_back(std::FILE *file) {
     return bytes;
 }
 
-inline ShowOutcome run_show(const std::string &bytes, const Options &options = {},
-                            bool unicode = false) {
-    std::FILE *in = temporary_file();
+// Shows the input read from in, which it closes.
+inline ShowOutcome run_show_stream(std::FILE *in, const Options &options = {},
+                                   bool unicode = false) {
     std::FILE *out = temporary_file();
     std::FILE *err = temporary_file();
-    std::fwrite(bytes.data(), 1, bytes.size(), in);
-    std::rewind(in);
     Input input{in, "a.csv", 0, "", false, 0, 0};
     ShowOutcome outcome{show_input(input, options, unicode, false, -1, out, err), "", ""};
     std::fclose(in);
     outcome.out = read_back(out);
     outcome.err = read_back(err);
     return outcome;
+}
+
+inline ShowOutcome run_show(const std::string &bytes, const Options &options = {},
+                            bool unicode = false) {
+    std::FILE *in = temporary_file();
+    std::fwrite(bytes.data(), 1, bytes.size(), in);
+    std::rewind(in);
+    return run_show_stream(in, options, unicode);
 }
 
 // The 162 lines of a result file for the puzzle and solution, as 81-character rows.
