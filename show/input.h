@@ -11,7 +11,7 @@ constexpr size_t MAX_LINE = 4096; // bytes of a line kept; a longer line is a fa
 
 struct Input {
     std::FILE *file;
-    std::string name;   // as messages show it: the path, or "-" for standard input
+    std::string name;   // as messages show it: the path, or "standard input" for -
     long line_number;   // of the line in line; 0 before the first
     std::string line;   // the last line read, without its LF or CRLF
     bool line_too_long; // the last line had more than MAX_LINE bytes
