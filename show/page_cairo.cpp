@@ -6,9 +6,12 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -150,8 +153,16 @@ std::string draw_pages(cairo_surface_t *surface, const Faces &faces, const Page 
 // The page files are drawn under these names beside their targets, and take
 // the targets' names only once all are complete: a failure leaves an earlier
 // file as it was.
+// A random token per run in the name, so that no file of the user's, nor
+// another run's temporary, is taken for one.
 std::string temporary_path(const std::string &path) {
-    return path + ".part";
+    static const std::string token = [] {
+        std::random_device device;
+        char text[24];
+        std::snprintf(text, sizeof text, ".part-%08x%08x", device(), device());
+        return std::string(text);
+    }();
+    return path + token;
 }
 
 // Puts the complete temporaries in place, or on error removes them all.

@@ -178,7 +178,6 @@ TEST_F(PageTest, UnwritableFileIsReportedAndLeavesNothingBehind) {
         const bool svg = path.back() == 'g';
         const std::string error = svg ? write_svg(path, page) : write_pdf(path, page);
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
-        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
     }
     EXPECT_TRUE(std::filesystem::is_empty(directory + "/folder.pdf"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
