@@ -10,11 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,11 +193,4 @@ std::string make_temporary_directory() {
 void remove_tree(const std::string &directory) {
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }

@@ -7,8 +7,6 @@
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <windows.h>
 
@@ -191,11 +189,4 @@ void remove_tree(const std::string &directory) {
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(directory, ignored);
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
