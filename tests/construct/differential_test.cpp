@@ -16,43 +16,22 @@ namespace {
 constexpr int8_t FAST = 3;
 constexpr int8_t REFERENCE = 4; // the neighbour, so that a write past a slot shows too
 
-// Appends the whole slot w of the table, its cache-line padding included.
-template <typename Table> void append(std::vector<int8_t> &bytes, const Table &table, int8_t w) {
-    const size_t end = bytes.size();
-    bytes.resize(end + sizeof table.slots[w]);
-    std::memcpy(bytes.data() + end, &table.slots[w], sizeof table.slots[w]);
-}
-
 // Every byte of a slot, table after table, padding and all: a write past a
 // slot's data lands in its padding first.
 std::vector<int8_t> slot_bytes(int8_t w) {
     std::vector<int8_t> bytes;
-    append(bytes, grid_done, w);
-    append(bytes, solution_count, w);
-    append(bytes, solution_grid, w);
-    append(bytes, work_grid, w);
-    append(bytes, puzzle_grid, w);
-    append(bytes, candidates, w);
-    append(bytes, candidate_count, w);
-    append(bytes, chosen_row, w);
-    append(bytes, chosen_col, w);
+    for_each_table([&](const auto &table) {
+        const size_t end = bytes.size();
+        bytes.resize(end + sizeof table.slots[w]);
+        std::memcpy(bytes.data() + end, &table.slots[w], sizeof table.slots[w]);
+    });
     return bytes;
 }
 
-template <typename Table> void copy_whole_slot(Table &table, int8_t from, int8_t to) {
-    std::memcpy(&table.slots[to], &table.slots[from], sizeof table.slots[to]);
-}
-
 void copy_slot(int8_t from, int8_t to) {
-    copy_whole_slot(grid_done, from, to);
-    copy_whole_slot(solution_count, from, to);
-    copy_whole_slot(solution_grid, from, to);
-    copy_whole_slot(work_grid, from, to);
-    copy_whole_slot(puzzle_grid, from, to);
-    copy_whole_slot(candidates, from, to);
-    copy_whole_slot(candidate_count, from, to);
-    copy_whole_slot(chosen_row, from, to);
-    copy_whole_slot(chosen_col, from, to);
+    for_each_table([&](auto &table) {
+        std::memcpy(&table.slots[to], &table.slots[from], sizeof table.slots[to]);
+    });
 }
 
 int below(int bound) {

@@ -8,18 +8,24 @@
 #include "slots/slots.h"
 #include "sudoku.h"
 
+// Calls visit on every per-worker table, in declaration order: the one list
+// of them that the tests keep.
+template <typename Visit> void for_each_table(Visit visit) {
+    visit(grid_done);
+    visit(solution_count);
+    visit(solution_grid);
+    visit(work_grid);
+    visit(puzzle_grid);
+    visit(candidates);
+    visit(candidate_count);
+    visit(chosen_row);
+    visit(chosen_col);
+}
+
 inline void clear_all_tables() {
     running.store(1);
     winner.store(0);
-    std::memset(&grid_done, 0, sizeof grid_done);
-    std::memset(&solution_count, 0, sizeof solution_count);
-    std::memset(&solution_grid, 0, sizeof solution_grid);
-    std::memset(&work_grid, 0, sizeof work_grid);
-    std::memset(&puzzle_grid, 0, sizeof puzzle_grid);
-    std::memset(&candidates, 0, sizeof candidates);
-    std::memset(&candidate_count, 0, sizeof candidate_count);
-    std::memset(&chosen_row, 0, sizeof chosen_row);
-    std::memset(&chosen_col, 0, sizeof chosen_col);
+    for_each_table([](auto &table) { std::memset(&table, 0, sizeof table); });
 }
 
 inline void load(int8_t grid[GRID_SIDE][GRID_SIDE], const sudoku::Grid &values) {
