@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +41,6 @@ size_t shift_jis_to_utf8(std::string_view shift_jis, char *utf8, size_t capacity
 }
 
 int write_console_line(std::string_view shift_jis) {
-    // Standard output sent to a file under a size limit must fail the write
-    // with EFBIG, which is reported, instead of ending the process.
-    signal(SIGXFSZ, SIG_IGN);
     char line[LINE_CAPACITY * UTF8_PER_SHIFT_JIS_BYTE + 1];
     size_t size = 0;
     if (isatty(STDOUT_FILENO))

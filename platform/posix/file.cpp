@@ -5,7 +5,6 @@
 #include "platform/file.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,9 +140,6 @@ bool fail(const char *name, const char *temporary, int error) {
 } // namespace
 
 bool replace_file(const char *name, std::string_view text) {
-    // A file-size limit must fail the write with EFBIG, which is reported,
-    // instead of ending the process with the new file half-written.
-    signal(SIGXFSZ, SIG_IGN);
     Target target{};
     int error = find_target(name, target);
     if (error != 0)

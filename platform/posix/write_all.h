@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <unistd.h>
 
 // Writes all of the bytes, going on after a partial write or an interrupted
 // call; 0 or the errno of the write that failed.
 inline int write_all(int descriptor, const char *bytes, size_t size) {
+    // Once, before the first write: a file-size limit must fail the write with
+    // EFBIG, which is reported, instead of ending the process part way.
+    static const bool limit_fails_the_write = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)limit_fails_the_write;
     while (size > 0) {
         const ssize_t written = write(descriptor, bytes, size);
         if (written < 0) {
