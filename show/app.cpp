@@ -2,6 +2,7 @@
 #include "show/app.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "show/check.h"
 #include "show/ladder.h"
@@ -61,12 +62,15 @@ std::string summary(const Grid &puzzle, int8_t hardest) {
            grade_of(hardest);
 }
 
-// Rates a sound puzzle; a step against the solution is an internal error.
+// Rates a sound puzzle; a step against the solution is an internal error,
+// reported once a progress bar, if any, is out of the way.
 bool rate_checked(const Input &input, const Entry &entry, std::string *steps, Rating &rating,
-                  std::FILE *err) {
+                  Progress *progress, std::FILE *err) {
     rating = rate_puzzle(entry.puzzle, entry.solution, ALL_RUNGS, steps);
     if (rating.disagreement.empty())
         return true;
+    if (progress != nullptr)
+        progress_clear(*progress);
     report(err, "internal error: " + located(input, entry.line, rating.disagreement));
     return false;
 }
@@ -79,26 +83,19 @@ int show_single(const Input &input, const Entry &entry, const Options &options, 
     }
     std::string steps;
     Rating rating;
-    if (!rate_checked(input, entry, options.steps ? &steps : nullptr, rating, err))
+    if (!rate_checked(input, entry, options.steps ? &steps : nullptr, rating, nullptr, err))
         return EXIT_FAULT;
     const std::string caption = summary(entry.puzzle, rating.hardest);
     const std::string grid =
         grid_text(entry.puzzle, options.solution ? &entry.solution : nullptr, unicode);
     std::fprintf(out, "%s%s\n%s", grid.c_str(), caption.c_str(), steps.c_str());
     const Page page{entry.puzzle, entry.solution, options.solution, "Sudoku", caption};
-    int status = EXIT_OK;
-    const std::string *targets[2] = {&options.pdf, &options.svg};
-    for (int format = 0; format < 2; ++format) {
-        if (targets[format]->empty())
-            continue;
-        const std::string error =
-            format == 0 ? write_pdf(options.pdf, page) : write_svg(options.svg, page);
-        if (!error.empty()) {
-            report(err, error);
-            status = EXIT_FAULT;
-        }
-    }
-    return status;
+    const std::string pdf_error = options.pdf.empty() ? "" : write_pdf(options.pdf, page);
+    const std::string svg_error = options.svg.empty() ? "" : write_svg(options.svg, page);
+    for (const std::string *error : {&pdf_error, &svg_error})
+        if (!error->empty())
+            report(err, *error);
+    return pdf_error.empty() && svg_error.empty() ? EXIT_OK : EXIT_FAULT;
 }
 
 // Reads and checks a collection's puzzle line into entry; "" or what is wrong.
@@ -129,12 +126,9 @@ bool show_collection_line(const Input &input, const std::string &line, long line
         std::fprintf(out, "%s\n", puzzle_line(entry.puzzle).c_str());
         return true;
     }
-    const Rating rating = rate_puzzle(entry.puzzle, entry.solution, ALL_RUNGS);
-    if (!rating.disagreement.empty()) {
-        progress_clear(progress);
-        report(err, "internal error: " + located(input, line_number, rating.disagreement));
+    Rating rating;
+    if (!rate_checked(input, entry, nullptr, rating, &progress, err))
         return false;
-    }
     std::fprintf(out, "%s %d %s %s %s\n", puzzle_line(entry.puzzle).c_str(),
                  given_count(entry.puzzle), rating_text(rating.hardest).c_str(),
                  grade_of(rating.hardest), technique_of(rating.hardest));
