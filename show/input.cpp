@@ -29,17 +29,21 @@ bool read_line(Input &input) {
             input.line_too_long = true;
         c = std::getc(input.file);
     }
-    if (c == '\n')
+    if (c == '\n') {
         ++input.bytes_read;
-    else if (std::ferror(input.file))
+    } else if (std::ferror(input.file)) {
+        // A line cut short by the error is not counted: messages name the
+        // line being read as the one after the last whole line.
         input.read_error = errno != 0 ? errno : EIO;
+        return false;
+    }
     if (!input.line.empty() && input.line.back() == '\r')
         input.line.pop_back();
     // Some editors put a UTF-8 byte order mark before the first line.
     if (input.line_number == 0 && input.line.rfind("\xEF\xBB\xBF", 0) == 0)
         input.line.erase(0, 3);
     ++input.line_number;
-    return input.read_error == 0;
+    return true;
 }
 
 bool is_result_line(const std::string &line) {

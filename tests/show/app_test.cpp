@@ -108,6 +108,7 @@ TEST(Checks, ReadErrorIsReportedNotTakenForTheEnd) {
     const ReadCase cases[] = {
         {"at once", "", "a.csv"},
         {"within a result file", result.substr(0, 300), "a.csv:101"},
+        {"part way through a result file's line", result.substr(0, 301), "a.csv:101"},
         {"after a result file's last line", result, "a.csv:163"},
         {"after a collection", PUZZLE + "\n" + PUZZLE + "\n", "a.csv"},
     };
