@@ -340,23 +340,17 @@ std::filesystem::perms mode_of(const std::string &path) {
 // A report that cannot be delivered: one line on standard error, status 1,
 // and a.csv written all the same, since it goes out first.
 TEST_F(ResultFileTest, StandardOutputThatFailsIsReported) {
-    if (const char *missing = posix_setup_missing())
-        GTEST_SKIP() << missing;
-    struct Case {
-        Output output;
-        const char *reason;
-    };
-    const Case cases[] = {
-        {Output::FULL_DEVICE, "No space left on device"},
-        {Output::CLOSED, "Bad file descriptor"},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.reason);
+    for (const Output output : {Output::FULL_DEVICE, Output::CLOSED}) {
+        const std::string reason = output_failure_text(output);
+        if (reason.empty())
+            continue; // no such output here (a full device on Windows)
+        SCOPED_TRACE(reason);
+        std::filesystem::remove(file("a.csv"));
         RunOptions options;
-        options.output = test.output;
+        options.output = output;
         const RunResult run = run_program(program(name), directory, options);
         EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.err, name + ": cannot write to standard output: " + test.reason + LINE_END);
+        EXPECT_EQ(run.err, name + ": cannot write to standard output: " + reason + LINE_END);
         expect_unique_result(read_file(file("a.csv")), given_count);
         EXPECT_EQ(entries(), std::vector<std::string>{"a.csv"});
     }

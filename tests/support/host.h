@@ -7,8 +7,8 @@
 #include <string>
 
 // Why the harness here cannot set up what only POSIX systems have (a umask,
-// a file-size limit, a pseudo-terminal, /dev/full, a closed descriptor,
-// symbolic links, owners, pipes in the file system), or nullptr when it can.
+// a file-size limit, a pseudo-terminal, /dev/full, symbolic links, owners,
+// pipes in the file system), or nullptr when it can.
 const char *posix_setup_missing();
 
 // True when the tests run with the rights to give files to any owner.

@@ -10,7 +10,7 @@ enum class Output {
     PIPE,        // a pipe the harness drains into RunResult::out
     TERMINAL,    // a pseudo-terminal, likewise drained (POSIX)
     FULL_DEVICE, // /dev/full: every write fails with "no space" (POSIX)
-    CLOSED,      // no descriptor at all (POSIX)
+    CLOSED,      // no descriptor or handle at all
 };
 
 struct RunOptions {
@@ -51,6 +51,10 @@ extern const bool THREAD_START_ALLOCATES;
 
 RunResult run_program(const std::string &path, const std::string &directory,
                       const RunOptions &options = {});
+
+// The system's text, as the platform's programs give it, for the failure
+// every write to the output meets; "" where the harness cannot set it up.
+std::string output_failure_text(Output output);
 
 // A fresh, empty directory in the system's temporary folder; removed with its
 // files, read-only ones too, by remove_tree.

@@ -93,6 +93,14 @@ const std::string DIRECTORY_IN_THE_WAY_MESSAGE = "cannot write a.csv: Is a direc
 const std::string READ_ONLY_FILE_MESSAGE = "cannot write a.csv: Permission denied";
 const bool THREAD_START_ALLOCATES = true;
 
+std::string output_failure_text(Output output) {
+    if (output == Output::FULL_DEVICE)
+        return std::strerror(ENOSPC);
+    if (output == Output::CLOSED)
+        return std::strerror(EBADF);
+    return "";
+}
+
 RunResult run_program(const std::string &path, const std::string &directory,
                       const RunOptions &options) {
     RunResult result;

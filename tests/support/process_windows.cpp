@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
@@ -49,8 +50,8 @@ std::wstring quoted(const std::wstring &word) {
 
 // Why the options ask for what only a POSIX harness sets up, or nullptr.
 const char *unsupported(const RunOptions &options) {
-    if (options.output != Output::PIPE)
-        return "standard output other than a pipe is a POSIX set-up here";
+    if (options.output != Output::PIPE && options.output != Output::CLOSED)
+        return "a terminal or a full device as standard output is a POSIX set-up here";
     if (options.file_size_limit >= 0 || options.umask_bits != RunOptions{}.umask_bits ||
         options.unprivileged)
         return "file-size limits, umasks and a change of user are POSIX set-ups";
@@ -101,6 +102,18 @@ const std::string DIRECTORY_IN_THE_WAY_MESSAGE = "cannot write a.csv: Access";
 const std::string READ_ONLY_FILE_MESSAGE = "cannot write a.csv: Access";
 const bool THREAD_START_ALLOCATES = false;
 
+std::string output_failure_text(Output output) {
+    if (output != Output::CLOSED)
+        return "";
+    // A child given no output handle writes to a null one.
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, ERROR_INVALID_HANDLE, 0, text, sizeof text, nullptr);
+    while (length > 0 && std::strchr("\r\n ", text[length - 1]) != nullptr)
+        --length;
+    return std::string(text, length);
+}
+
 RunResult run_program(const std::string &path, const std::string &directory,
                       const RunOptions &options) {
     RunResult result;
@@ -134,7 +147,7 @@ RunResult run_program(const std::string &path, const std::string &directory,
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
-    startup.hStdOutput = out_write;
+    startup.hStdOutput = options.output == Output::CLOSED ? nullptr : out_write;
     startup.hStdError = err_write;
     const std::wstring program = std::filesystem::path(path).make_preferred().wstring();
     std::wstring command_line = quoted(program);
