@@ -1,6 +1,8 @@
 // masugen-show run as a program in fresh directories: after masugen, on its
 // own, with wrong usage, and in the stand-in builds.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -203,15 +205,24 @@ TEST_F(ShowProgram, PipeGetsAscii) {
     EXPECT_EQ(result.out.rfind("+-------+", 0), 0u) << result.out.substr(0, 40);
 }
 
+// Its messages carry the C library's text on every platform.
 TEST_F(ShowProgram, FailedWriteToStandardOutputIsAnError) {
-    if (const char *missing = posix_setup_missing())
-        GTEST_SKIP() << missing;
     write("a.csv", result_file(sudoku::UNIQUE_PUZZLE, sudoku::UNIQUE_SOLUTION));
-    RunOptions options;
-    options.output = Output::FULL_DEVICE;
-    const RunResult result = run_program(MASUGEN_SHOW, directory, options);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "masugen-show: write error: No space left on device" + LINE_END);
+    struct Case {
+        Output output;
+        int error;
+    };
+    for (const Case &test : {Case{Output::FULL_DEVICE, ENOSPC}, Case{Output::CLOSED, EBADF}}) {
+        if (output_failure_text(test.output).empty())
+            continue; // no such output here (a full device on Windows)
+        SCOPED_TRACE(std::strerror(test.error));
+        RunOptions options;
+        options.output = test.output;
+        const RunResult result = run_program(MASUGEN_SHOW, directory, options);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, "masugen-show: write error: " +
+                                  std::string(std::strerror(test.error)) + LINE_END);
+    }
 }
 
 TEST_F(ShowProgram, LongCollectionThroughAPipeHasNoProgressBar) {
