@@ -1,6 +1,7 @@
 # Makes the Windows zip in a folder of its own and checks that it holds the
-# twelve programs, masugen-show and the README in one folder, and nothing else.
-# Usage: cmake -DBUILD_DIR=... -DWORK_DIR=... -P windows_zip.cmake
+# twelve programs, masugen-show and the README in one folder, and nothing else,
+# the programs without their symbols.
+# Usage: cmake -DBUILD_DIR=... -DWORK_DIR=... -DOBJDUMP=... -P windows_zip.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -20,7 +21,22 @@ foreach(n RANGE 24 35)
     list(APPEND expected ${folder}/masugen${n}.exe)
 endforeach()
 list(SORT expected)
-file(REMOVE_RECURSE "${WORK_DIR}")
 if(NOT status EQUAL 0 OR NOT entries STREQUAL expected)
+    file(REMOVE_RECURSE "${WORK_DIR}")
     message(FATAL_ERROR "the zip holds ${entries}\ninstead of ${expected}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${folder}.zip" WORKING_DIRECTORY "${WORK_DIR}"
+    RESULT_VARIABLE status)
+set(unstripped "")
+set(programs ${expected})
+list(FILTER programs INCLUDE REGEX "[.]exe$")
+foreach(program IN LISTS programs)
+    execute_process(COMMAND ${OBJDUMP} -t "${WORK_DIR}/${program}" OUTPUT_VARIABLE symbols)
+    if(NOT symbols MATCHES "SYMBOL TABLE:[\r\n]+no symbols")
+        list(APPEND unstripped "${program}")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK_DIR}")
+if(NOT status EQUAL 0 OR unstripped)
+    message(FATAL_ERROR "the zip cannot be unpacked, or holds programs with symbols: ${unstripped}")
 endif()
