@@ -2,7 +2,7 @@
 #include "show/app.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <iterator>
 
 #include "show/check.h"
 #include "show/ladder.h"
@@ -28,6 +28,24 @@ struct Held {
     long number;
     bool too_long;
 };
+
+// The options that only switch something on.
+struct Flag {
+    const char *name;
+    bool Options::*field;
+};
+constexpr Flag FLAGS[] = {
+    {"--help", &Options::help},   {"--version", &Options::version},
+    {"--ascii", &Options::ascii}, {"--solution", &Options::solution},
+    {"--line", &Options::line},   {"--steps", &Options::steps},
+};
+
+// The options that name a file to print to.
+struct PageOption {
+    const char *name;
+    std::string Options::*file;
+};
+constexpr PageOption PAGE_OPTIONS[] = {{"--pdf", &Options::pdf}, {"--svg", &Options::svg}};
 
 // The value an option takes, from "--pdf=FILE" or from the next argument.
 bool option_value(int argc, char **argv, int &at, const char *name, std::string &value,
@@ -158,7 +176,6 @@ int parse_options(int argc, char **argv, Options &options, std::FILE *err) {
     bool file_given = false, only_files = false;
     for (int at = 1; at < argc; ++at) {
         const std::string argument = argv[at];
-        bool matched = false;
         if (only_files || argument == "-" || argument[0] != '-') {
             if (file_given)
                 return usage_error(err, "extra operand '" + argument + "'");
@@ -168,32 +185,24 @@ int parse_options(int argc, char **argv, Options &options, std::FILE *err) {
         }
         if (argument == "--") {
             only_files = true;
-        } else if (argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--ascii") {
-            options.ascii = true;
-        } else if (argument == "--solution") {
-            options.solution = true;
-        } else if (argument == "--line") {
-            options.line = true;
-        } else if (argument == "--steps") {
-            options.steps = true;
-        } else {
-            for (const char *name : {"--pdf", "--svg"}) {
-                std::string &value = name[2] == 'p' ? options.pdf : options.svg;
-                if (!option_value(argc, argv, at, name, value, matched))
-                    return usage_error(err, std::string("option '") + name + "' needs a file name");
-                if (matched && !printing_available())
-                    return usage_error(err, std::string("option '") + name +
-                                                "': printing is not available in this build");
-                if (matched)
-                    break;
-            }
-            if (!matched)
-                return usage_error(err, "unrecognized option '" + argument + "'");
+            continue;
         }
+        bool matched = false;
+        for (const Flag &flag : FLAGS) {
+            if (argument == flag.name)
+                options.*flag.field = matched = true;
+        }
+        for (size_t p = 0; !matched && p < std::size(PAGE_OPTIONS); ++p) {
+            const PageOption &page = PAGE_OPTIONS[p];
+            const std::string name = page.name;
+            if (!option_value(argc, argv, at, page.name, options.*page.file, matched))
+                return usage_error(err, "option '" + name + "' needs a file name");
+            if (matched && !printing_available())
+                return usage_error(err, "option '" + name +
+                                            "': printing is not available in this build");
+        }
+        if (!matched)
+            return usage_error(err, "unrecognized option '" + argument + "'");
     }
     if (options.line &&
         (options.steps || options.solution || !options.pdf.empty() || !options.svg.empty()))
