@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "directory_fixture.h"
 #include "host.h"
 #include "process.h"
 #include "sudoku.h"
@@ -29,29 +30,12 @@ std::string failing_program(const std::string &name) {
 }
 
 std::vector<int> given_counts() {
-    std::vector<int> counts;
-    std::istringstream list(MASUGEN_E2E_GIVEN_COUNTS);
-    for (std::string item; std::getline(list, item, ',');)
-        counts.push_back(std::stoi(item));
-    return counts;
+    return given_counts_in(MASUGEN_E2E_GIVEN_COUNTS);
 }
 
-// A fresh directory per test, removed afterwards.
-class InDirectory : public ::testing::Test {
+class InDirectory : public TemporaryDirectoryTest {
   protected:
-    void SetUp() override {
-        directory = make_temporary_directory();
-        ASSERT_FALSE(directory.empty());
-    }
-    void TearDown() override { remove_tree(directory); }
-    std::string file(const std::string &name) const { return directory + "/" + name; }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(directory))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-    std::string directory;
+    std::vector<std::string> entries() const { return file_names(directory); }
 };
 
 // The puzzle and solution of "a.csv", which must be 162 lines of "%d," and a line end.
@@ -445,9 +429,7 @@ class LinkTest : public ResultFileTest {
         ResultFileTest::TearDown();
     }
     std::vector<std::string> entries_elsewhere() const {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(elsewhere))
-            names.push_back(entry.path().filename().string());
+        std::vector<std::string> names = file_names(elsewhere);
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "directory_fixture.h"
 #include "show/page.h"
 #include "show_grid.h"
 #include "sudoku.h"
@@ -21,16 +21,13 @@ namespace {
 
 constexpr double A4_WIDTH = 595.2756, A4_HEIGHT = 841.8898;
 
-class PageTest : public ::testing::Test {
+class PageTest : public TemporaryDirectoryTest {
   protected:
     void SetUp() override {
-        directory = make_temporary_directory();
-        ASSERT_FALSE(directory.empty());
+        TemporaryDirectoryTest::SetUp();
         page = Page{grid_of(sudoku::UNIQUE_PUZZLE), grid_of(sudoku::UNIQUE_SOLUTION), false,
                     "Sudoku", "24 givens; rating 2.6, pointing; grade hard"};
     }
-    void TearDown() override { remove_tree(directory); }
-    std::string directory;
     Page page{};
 };
 

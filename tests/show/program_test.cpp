@@ -10,36 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "directory_fixture.h"
 #include "host.h"
 #include "process.h"
 #include "sudoku.h"
 
 namespace {
 
-class ShowProgram : public ::testing::Test {
+class ShowProgram : public TemporaryDirectoryTest {
   protected:
-    void SetUp() override {
-        directory = make_temporary_directory();
-        ASSERT_FALSE(directory.empty());
-    }
-    void TearDown() override { remove_tree(directory); }
     RunResult show(std::vector<std::string> arguments, const char *program = MASUGEN_SHOW) {
         RunOptions options;
         options.arguments = std::move(arguments);
         return run_program(program, directory, options);
     }
     void write(const std::string &name, const std::string &bytes) {
-        std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+        std::ofstream(file(name), std::ios::binary) << bytes;
     }
-    std::string directory;
 };
 
 std::vector<int> given_counts() {
-    std::vector<int> counts;
-    std::istringstream list(MASUGEN_E2E_GIVEN_COUNTS);
-    for (std::string item; std::getline(list, item, ',');)
-        counts.push_back(std::stoi(item));
-    return counts;
+    return given_counts_in(MASUGEN_E2E_GIVEN_COUNTS);
 }
 
 // The puzzle in a result file as an 81-character row, parsed here on its own.

@@ -61,3 +61,8 @@ std::string output_failure_text(Output output);
 std::string make_temporary_directory();
 void remove_tree(const std::string &directory);
 std::string read_file(const std::string &path);
+// The names of the entries in the directory, in the order the system lists them.
+std::vector<std::string> file_names(const std::string &directory);
+
+// The given counts in the build's comma-separated list, such as "24,30,35".
+std::vector<int> given_counts_in(const std::string &list);
