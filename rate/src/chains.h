@@ -133,8 +133,9 @@ inline constexpr ChainRule DYNAMIC_PLUS_CHAINS = {.method = ChainMethod::MULTIPL
 // pairs and a naked triple lead to, for the scale's 11.3. Dynamic chains with
 // forcing chains inside: 9.5. Taken a conclusion at a time, Easter Monster's
 // first step counts 341 nodes, for the scale's 10.8 (all of a stall's at
-// once: 663, 11.0); the rows above take them so too only at a cost: Easter
-// Monster's hardest step, of 10.0, would count 572 nodes, not 897, for 11.5.
+// once: 663, 11.0). The rows above take a stall's conclusions together: one
+// at a time, Easter Monster's hardest step, of 10.0, would count 570 nodes,
+// not 895, for 11.5 against the scale's 11.6.
 inline constexpr ChainRule NESTED_FORCING_CHAINS = {.method = ChainMethod::MULTIPLE,
                                                     .links = {.cell = true, .unit = true},
                                                     .dynamic = true,

@@ -303,9 +303,9 @@ TEST(Chains, NestingEndsWithDynamicChainsInside) {
 }
 
 // Easter Monster's hardest step, after its first five, is the scale's 11.6:
-// a contradiction from r4c3=7 of 897 nodes. Were the 10.0 row's chains to
+// a contradiction from r4c3=7 of 895 nodes. Were the 10.0 row's chains to
 // follow their links after each nested conclusion, as the 9.5 row's do, it
-// would count 572, for 11.5.
+// would count 570, for 11.5.
 TEST(Chains, NestedCellRegionChainsTakeAStallsConclusionsTogether) {
     expect_next_step(
         "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1", 5,
