@@ -1262,16 +1262,19 @@ template <bool DYNAMIC, bool BOUNDED> bool drain(Search &search) {
     return !stopped;
 }
 
+// drain, as the search's links and bounds ask.
+bool follow_queue(Search &search) {
+    const bool bounded = search.bound != nullptr || search.watch_cycles;
+    return search.rule->dynamic
+               ? (bounded ? drain<true, true>(search) : drain<true, false>(search))
+               : (bounded ? drain<false, true>(search) : drain<false, false>(search));
+}
+
 // Follows the links from the start until nothing new follows, or until a
 // contradiction in a dynamic search, whose state would no longer mean anything.
 void run(Search &search, Engine *engine) {
     for (;;) {
-        const bool bounded = search.bound != nullptr || search.watch_cycles;
-        const bool drained =
-            search.rule->dynamic
-                ? (bounded ? drain<true, true>(search) : drain<true, false>(search))
-                : (bounded ? drain<false, true>(search) : drain<false, false>(search));
-        if (!drained)
+        if (!follow_queue(search))
             return;
         if (search.rule->dynamic && search.conflict >= 0)
             return;
@@ -2119,7 +2122,11 @@ bool apply_nested(Search &search, Engine &engine) {
                 from[count++] = static_cast<int16_t>((word * 64 + std::countr_zero(bits)) * 2);
         if (count == 0)
             from[count++] = static_cast<int16_t>(search.start);
-        added = add(search, conclusion.target, from, count, conclusion.length) || added;
+        if (!add(search, conclusion.target, from, count, conclusion.length))
+            continue;
+        added = true;
+        if (search.rule->stepwise && !follow_queue(search))
+            break;
     }
     return added;
 }

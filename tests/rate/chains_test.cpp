@@ -302,13 +302,24 @@ TEST(Chains, NestingEndsWithDynamicChainsInside) {
         "nested cell or region forcing chains", 111);
 }
 
+// Easter Monster's hardest step, after its first five, is the scale's 11.6:
+// a contradiction from r4c3=7 of 895 nodes. Were the 10.0 row's chains to
+// follow their links after each nested conclusion, as the 9.5 row's do, it
+// would count 570, for 11.5.
+TEST(Chains, NestedCellRegionChainsTakeAStallsConclusionsTogether) {
+    expect_next_step(
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1", 5,
+        "nested cell or region forcing chains", 116);
+}
+
 // The cheapest first step each nested row finds on Easter Monster and Golden
 // Nugget, whose first steps the published scale rates 10.8 and 11.3 (0: none).
 // Each figure moves if the rows' rules do: with the basic techniques applied
 // by the outer chains, Golden Nugget's 9.5 row finds a 10.4; with each row
 // nesting its own chains alone, its 10.0 row gives 11.5 and Easter Monster's
 // 11.2; with a contradiction's nested chains counted in each of its two
-// chains, Easter Monster's 9.5 row gives 11.1.
+// chains, Easter Monster's 9.5 row gives 11.1; with the 9.5 row's outer chain
+// taking all of a stall's conclusions before it follows its links, 11.0.
 TEST(Chains, NestedRowsFirstStepsOnTheFamousPuzzles) {
     const char *const EASTER_MONSTER =
         "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
@@ -319,7 +330,7 @@ TEST(Chains, NestedRowsFirstStepsOnTheFamousPuzzles) {
         const char *technique;
         int value;
     } ROWS[] = {
-        {EASTER_MONSTER, "nested forcing chains", 110},
+        {EASTER_MONSTER, "nested forcing chains", 108},
         {EASTER_MONSTER, "nested cell or region forcing chains", 111},
         {EASTER_MONSTER, "nested dynamic forcing chains", 115},
         {GOLDEN_NUGGET, "nested forcing chains", 0},
