@@ -349,7 +349,7 @@ struct Engine {
     // what each node reaches there (loose_kind: of which rules' links), or null.
     const Closure *loose_built = nullptr;
     int loose_kind = -1;
-    const Closure *loose = nullptr; // loose_built, for the rule being searched when its links
+    const Closure *loose = nullptr; // loose_built while a rule on its links is searched, else null
     std::unique_ptr<Graph> loose_graph;
     std::unique_ptr<Closure> loose_closure;
     std::vector<int16_t> loose_nodes; // by compact index of loose_closure, the node
@@ -2161,9 +2161,10 @@ void rests_of(const Search &search, Rests &rests) {
 
 // The outer chain's origin less only the offs a conclusion may rest on: one
 // resting on an off at the depth limit would lie past it. A chain whose
-// strong links rest on shallower offs reads them from cells and units where
-// the outer chain made no deeper off, so it has them here too, and its weak
-// links are here as there. False when no off lies that deep.
+// strong links rest on shallower offs reads them in cells and units where
+// the outer chain made no deeper off, alike here; here are more candidates,
+// so its weak links and starts too. So a static search finds here whatever
+// such a chain reaches. False when no off lies that deep.
 bool loose_state(const Search &search, Candidates &loose) {
     loose = chain_state(search);
     bool any = false;
