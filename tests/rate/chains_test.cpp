@@ -350,6 +350,43 @@ TEST(Chains, NestedRowsFirstStepsOnTheFamousPuzzles) {
     }
 }
 
+// Easter Monster after its first seven steps, each nested row asked as the
+// ladder asks it, below the best step of the rows before. Once a row has a
+// limit, its outer chains run to a depth, and a conclusion found inside that
+// rests on an off at that depth is refused; the static chains inside are not
+// searched where the outer chain's origin, less only its shallower offs,
+// shows that none could rest on those alone. With the offs one shallower put
+// back too, the 10.5 row takes another step here.
+TEST(Chains, NestedRowsAskedWithALimitOnEasterMonster) {
+    const Candidates state = after_steps(
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1", 7);
+    const struct {
+        const char *technique;
+        int limit;        // tenths; none: INT16_MAX
+        const char *step; // as --steps prints it, or "" for none cheaper than the limit
+    } ROWS[] = {
+        {"nested forcing chains", INT16_MAX,
+         "107 nested forcing chains: r4c8=1 -> r4c8<>2 -> r3c4<>2 (by a nested chain of 12) -> "
+         "r7c4=2 -> r7c4<>1 -> r8c5=1 -> r8c3<>1 -> r8c3=5 -> r1c3<>5 -> r3c1=5; r4c8=1 -> "
+         "r4c8<>2 -> r3c2<>4 (by a nested chain of 12) -> r3c1=4 -> r3c1<>5; removes 1 from r4c8"},
+        {"nested cell or region forcing chains", 107, ""},
+        {"nested dynamic forcing chains", 107,
+         "106 nested dynamic forcing chains: r7c2=1 -> r5c1<>8 (by a nested chain of 2); r7c2<>1 "
+         "-> r5c1<>8 (by a nested chain of 2); removes 8 from r5c1"},
+    };
+    for (const auto &row : ROWS) {
+        SCOPED_TRACE(std::string(row.technique) + " below " + std::to_string(row.limit));
+        const int rung = technique_index(row.technique);
+        Step step;
+        step.rung = static_cast<int8_t>(rung);
+        step.value = TECHNIQUES[rung].value;
+        step.limit = static_cast<int16_t>(row.limit);
+        const bool found = TECHNIQUES[rung].find(state, step);
+        EXPECT_EQ(step.fault, nullptr);
+        EXPECT_EQ(found ? std::to_string(step.value) + " " + describe_step(step) : "", row.step);
+    }
+}
+
 // What the ladder's own finders take first, from the basic technique from on.
 int first_by_finders(const Candidates &state, int from, Step &step) {
     for (int technique = from; technique < BASIC_TECHNIQUES; ++technique) {
