@@ -350,8 +350,8 @@ TEST(Chains, NestedRowsFirstStepsOnTheFamousPuzzles) {
     }
 }
 
-// Easter Monster after its first seven steps, each nested row asked as the
-// ladder asks it, below the best step of the rows before. Once a row has a
+// Easter Monster after its first seven steps, the 9.5 row asked alone, the
+// rows above it below 10.7 (the ladder asks them below 10.6). Once a row has a
 // limit, its outer chains run to a depth, and a conclusion found inside that
 // rests on an off at that depth is refused; the static chains inside are not
 // searched where the outer chain's origin, less only its shallower offs,
@@ -366,9 +366,10 @@ TEST(Chains, NestedRowsAskedWithALimitOnEasterMonster) {
         const char *step; // as --steps prints it, or "" for none cheaper than the limit
     } ROWS[] = {
         {"nested forcing chains", INT16_MAX,
-         "107 nested forcing chains: r4c8=1 -> r4c8<>2 -> r3c4<>2 (by a nested chain of 12) -> "
-         "r7c4=2 -> r7c4<>1 -> r8c5=1 -> r8c3<>1 -> r8c3=5 -> r1c3<>5 -> r3c1=5; r4c8=1 -> "
-         "r4c8<>2 -> r3c2<>4 (by a nested chain of 12) -> r3c1=4 -> r3c1<>5; removes 1 from r4c8"},
+         "106 nested forcing chains: r4c8=1 -> r4c8<>2 -> r2c1<>2 (by a nested chain of 12) -> "
+         "r3c2=2 -> r3c2<>4 -> r3c1=4; r4c8=1 -> r4c5<>1 -> r4c5=6 -> r4c1<>6 -> r5c2=6 -> "
+         "r5c2<>1 -> r7c2=1 -> r8c3<>1 -> r8c3=5 -> r1c3<>5 -> r3c1=5 -> r3c1<>4; removes 1 "
+         "from r4c8"},
         {"nested cell or region forcing chains", 107, ""},
         {"nested dynamic forcing chains", 107,
          "106 nested dynamic forcing chains: r7c2=1 -> r5c1<>8 (by a nested chain of 2); r7c2<>1 "
