@@ -162,6 +162,7 @@ struct Closure {
     ClosureNeed made;              // what of the rest holds for the graph
     int components;                // their count
     int16_t compact[NODE_COUNT];   // a node's index among the nodes of the state's candidates
+    int16_t node_at[NODE_COUNT];   // by compact index: its node
     int16_t component[NODE_COUNT]; // a node's component, those it leads to numbered first
     int16_t size[NODE_COUNT];      // by component: its nodes
     int words;                     // of a set of compact indices
@@ -327,6 +328,10 @@ struct Engine {
     std::vector<uint64_t> reach; // per candidate, the nodes its on start reaches
     std::vector<int16_t>
         rested; // nested: per candidate, the rest of each node its on start reaches
+    // Reach by closure: the row's epoch in which each candidate's rested was recorded.
+    uint32_t rested_at[CANDIDATE_COUNT] = {};
+    uint32_t rested_epoch = 0;
+    bool reach_closure = false; // the row being searched takes its reach from closure
     std::unique_ptr<Engine> inner;
     const Graph *graph = nullptr;            // the links of the state and rule being searched
     const Closure *closure = nullptr;        // static links: what graph's nodes reach
@@ -518,6 +523,10 @@ void number_present(Closure &closure, const Candidates &state) {
             const bool present = (mask >> digit & 1) != 0;
             closure.compact[off] = static_cast<int16_t>(present ? count : -1);
             closure.compact[off + 1] = static_cast<int16_t>(present ? count + 1 : -1);
+            if (present) {
+                closure.node_at[count] = static_cast<int16_t>(off);
+                closure.node_at[count + 1] = static_cast<int16_t>(off + 1);
+            }
             count += present ? 2 : 0;
         }
     }
@@ -626,6 +635,19 @@ bool reaches(const Closure &closure, int node, int goal) {
     const auto words = static_cast<size_t>(closure.words);
     return test_bit(&closure.reach[static_cast<size_t>(closure.component[node]) * words],
                     closure.compact[goal]);
+}
+
+// What a search from node reaches, by compact index.
+const uint64_t *reach_row(const Closure &closure, int node) {
+    return &closure.reach[static_cast<size_t>(closure.component[node] * closure.words)];
+}
+
+// The nodes of a set by compact index, as a set of nodes.
+void nodes_of(const Closure &closure, const uint64_t *compact, uint64_t *nodes) {
+    std::memset(nodes, 0, sizeof(uint64_t) * NODE_WORDS);
+    for (int word = 0; word < closure.words; ++word)
+        for (uint64_t bits = compact[word]; bits != 0; bits &= bits - 1)
+            set_bit(nodes, closure.node_at[word * 64 + std::countr_zero(bits)]);
 }
 
 // Whether a search from node could come back to it.
@@ -1675,6 +1697,33 @@ int16_t *rested_of(Engine &engine, int start) {
     return &engine.rested[static_cast<size_t>((start >> 1) * NODE_COUNT)];
 }
 
+// Whether the row takes what each candidate's on reaches from the closure
+// instead of searching it: a static search with no length cap, which nests
+// nothing, reaches all that its start reaches by the links, and records
+// nothing else unless asked for its rests.
+bool reach_by_closure(const ChainRule &rule, const Sink &sink) {
+    return sink.collect && !rule.dynamic && !rule.binary && rule.nested == nullptr;
+}
+
+void record_reach(Engine &engine, const Search &on, int start, const Sink &sink);
+
+// Reach by closure: the on search from each branch's start whose rests the
+// row has not yet recorded, as search_candidates would have made it.
+void search_rests(Engine &engine, const Candidates &state, const Cells *places,
+                  const ChainRule &rule, const int *starts, int branch_count, const Sink &sink) {
+    for (int i = 0; i < branch_count; ++i) {
+        const int candidate = starts[i] >> 1;
+        if (engine.rested_at[candidate] == engine.rested_epoch)
+            continue;
+        Search &on = workspace(engine, engine.main);
+        reset(on, state, places, rule, NODE_COUNT - 1);
+        start_at(on, starts[i]);
+        run(on, nullptr);
+        record_reach(engine, on, starts[i], sink);
+        engine.rested_at[candidate] = engine.rested_epoch;
+    }
+}
+
 // Nested: whether the outer chain would take none of the common nodes, each
 // placed below the deepest off any branch rests on, so that the branches
 // need not be searched again.
@@ -1697,6 +1746,33 @@ bool none_taken(Engine &engine, const int *starts, int branch_count, const uint6
 // has been given; whether anything is left.
 bool common_reach(Engine &engine, const int *starts, int branch_count, const Sink &sink,
                   uint64_t *common) {
+    if (engine.reach_closure) {
+        const Closure &closure = *engine.closure;
+        uint64_t compact[NODE_WORDS];
+        const uint64_t *first = reach_row(closure, starts[0]);
+        uint64_t any = 0;
+        for (int word = 0; word < closure.words; ++word) {
+            compact[word] = first[word];
+            any |= compact[word];
+        }
+        for (int i = 1; i < branch_count && any != 0; ++i) {
+            const uint64_t *reach = reach_row(closure, starts[i]);
+            any = 0;
+            for (int word = 0; word < closure.words; ++word) {
+                compact[word] &= reach[word];
+                any |= compact[word];
+            }
+        }
+        if (any == 0)
+            return false;
+        nodes_of(closure, compact, common);
+        any = 0;
+        for (int word = 0; word < NODE_WORDS; ++word) {
+            common[word] &= ~(sink.into->seen[word] | sink.taken[word]);
+            any |= common[word];
+        }
+        return any != 0;
+    }
     // Branch by branch, over words in a row: the loads run in order, and
     // the search stops at the first branch that leaves nothing in common.
     const uint64_t *first = reach_of(engine, starts[0]);
@@ -1783,8 +1859,11 @@ void offer_all_reach(Sink &sink, Search *const *branches, int branch_count,
 void offer_common(Engine &engine, const Candidates &state, const Cells *places,
                   const ChainRule &rule, const int *starts, int branch_count, Sink &sink) {
     uint64_t common[NODE_WORDS];
-    if (!common_reach(engine, starts, branch_count, sink, common) ||
-        (sink.collect && none_taken(engine, starts, branch_count, common, sink)))
+    if (!common_reach(engine, starts, branch_count, sink, common))
+        return;
+    if (engine.reach_closure)
+        search_rests(engine, state, places, rule, starts, branch_count, sink);
+    if (sink.collect && none_taken(engine, starts, branch_count, common, sink))
         return;
     const int limit = std::min(length_cap(sink), NODE_COUNT) - 1;
     Search *branches[9];
@@ -1807,6 +1886,12 @@ bool prepare_multiple(Engine &engine, const ChainRule &rule, const Sink &sink) {
     // A nested search costs far more than its copy.
     const bool keep = rule.nested != nullptr && !sink.collect;
     engine.keep = keep;
+    engine.reach_closure = reach_by_closure(rule, sink);
+    if (engine.reach_closure && ++engine.rested_epoch == 0) {
+        // Wrapped: no entry may pass for one of this row.
+        std::fill(std::begin(engine.rested_at), std::end(engine.rested_at), 0u);
+        engine.rested_epoch = 1;
+    }
     if (keep) {
         engine.kept.resize(CANDIDATE_COUNT);
         std::fill(std::begin(engine.kept_limit), std::end(engine.kept_limit), -1);
@@ -1933,7 +2018,8 @@ void offer_unit_forcing(Engine &engine, const Candidates &state, const Cells *pl
 void find_multiple(Engine &engine, const Candidates &state, const Cells *places,
                    const ChainRule &rule, Sink &sink) {
     const bool keep = prepare_multiple(engine, rule, sink);
-    if (!search_candidates(engine, state, places, rule, keep, sink))
+    if (engine.reach_closure ? spent(engine)
+                             : !search_candidates(engine, state, places, rule, keep, sink))
         return;
     offer_cell_forcing(engine, state, places, rule, sink);
     offer_unit_forcing(engine, state, places, rule, sink);
@@ -2045,9 +2131,10 @@ void prepare(Engine &engine, const Candidates &state, const Cells *places, const
 void find_by_rule(Engine &engine, const Candidates &state, const Cells *places,
                   const ChainRule &rule, Sink &sink) {
     prepare(engine, state, places, rule,
-            rule.method == ChainMethod::CYCLE     ? ClosureNeed::COMPONENTS
-            : rule.method == ChainMethod::FORCING ? ClosureNeed::REACH
-                                                  : ClosureNeed::NONE);
+            rule.method == ChainMethod::CYCLE ? ClosureNeed::COMPONENTS
+            : rule.method == ChainMethod::FORCING || reach_by_closure(rule, sink)
+                ? ClosureNeed::REACH
+                : ClosureNeed::NONE);
     switch (rule.method) {
     case ChainMethod::CYCLE:
         find_cycles(engine, state, places, rule, sink);
