@@ -173,6 +173,7 @@ struct Closure {
     int16_t member_first[NODE_COUNT + 1];
     int32_t edge[NODE_COUNT];
     bool stacked[NODE_COUNT];
+    int16_t taken_by[NODE_COUNT]; // by component: the last whose reach took its reach in
 };
 
 // A state's digits by place: for each unit and digit, the positions 0..8 in
@@ -574,7 +575,12 @@ int components_of(Closure &closure, const Graph &graph) {
             const int node = closure.path[depth];
             if (closure.edge[node] < graph.first[node + 1]) {
                 const int next = graph.next[closure.edge[node]++];
-                if (closure.order[next] < 0) {
+                if (closure.order[next] < 0 && graph.first[next] == graph.first[next + 1]) {
+                    // A node without links is a component alone, taken as the
+                    // search would take it: stacked and at once its own root.
+                    visit(closure, graph, tarjan, next);
+                    pop_component(closure, tarjan, next);
+                } else if (closure.order[next] < 0) {
                     visit(closure, graph, tarjan, next);
                     closure.path[++depth] = static_cast<int16_t>(next);
                 } else if (closure.stacked[next]) {
@@ -595,9 +601,12 @@ int components_of(Closure &closure, const Graph &graph) {
 
 // What each component reaches: its own nodes and all that the components it
 // links to reach, which the search numbered before it.
+// Each component's reach is taken in once; a node without links reaches
+// itself alone, a bit to set.
 void reach_of_components(Closure &closure, const Graph &graph, int components) {
     const auto words = static_cast<size_t>(closure.words);
     closure.reach.assign(static_cast<size_t>(components) * words, 0);
+    std::fill(closure.taken_by, closure.taken_by + components, int16_t{-1});
     for (int component = 0; component < components; ++component) {
         uint64_t *reach = &closure.reach[static_cast<size_t>(component) * words];
         for (int i = closure.member_first[component]; i < closure.member_first[component + 1];
@@ -605,9 +614,15 @@ void reach_of_components(Closure &closure, const Graph &graph, int components) {
             const int node = closure.members[i];
             set_bit(reach, closure.compact[node]);
             for (int32_t link = graph.first[node]; link < graph.first[node + 1]; ++link) {
-                const int other = closure.component[graph.next[link]];
-                if (other == component)
+                const int next = graph.next[link];
+                const int other = closure.component[next];
+                if (other == component || closure.taken_by[other] == component)
                     continue;
+                closure.taken_by[other] = static_cast<int16_t>(component);
+                if (graph.first[next] == graph.first[next + 1]) {
+                    set_bit(reach, closure.compact[next]);
+                    continue;
+                }
                 const uint64_t *further = &closure.reach[static_cast<size_t>(other) * words];
                 for (size_t word = 0; word < words; ++word)
                     reach[word] |= further[word];
