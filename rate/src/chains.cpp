@@ -1723,14 +1723,18 @@ bool reach_by_closure(const ChainRule &rule, const Sink &sink) {
 void record_reach(Engine &engine, const Search &on, int start, const Sink &sink);
 
 // Reach by closure: the on search from each branch's start whose rests the
-// row has not yet recorded, as search_candidates would have made it.
+// row has not yet recorded, as search_candidates would have made it; each
+// made is kept, as the branch's search, in searched, the others null.
 void search_rests(Engine &engine, const Candidates &state, const Cells *places,
-                  const ChainRule &rule, const int *starts, int branch_count, const Sink &sink) {
+                  const ChainRule &rule, const int *starts, int branch_count, const Sink &sink,
+                  Search **searched) {
     for (int i = 0; i < branch_count; ++i) {
         const int candidate = starts[i] >> 1;
+        searched[i] = nullptr;
         if (engine.rested_at[candidate] == engine.rested_epoch)
             continue;
-        Search &on = workspace(engine, engine.main);
+        Search &on = workspace(engine, engine.branch[i]);
+        searched[i] = &on;
         reset(on, state, places, rule, NODE_COUNT - 1);
         start_at(on, starts[i]);
         run(on, nullptr);
@@ -1809,13 +1813,16 @@ bool common_reach(Engine &engine, const int *starts, int branch_count, const Sin
     return any != 0;
 }
 
-// Each branch's search to limit: one kept at that limit is taken as it is.
+// Each branch's search to limit: one kept at that limit, or searched already
+// (in branches, else null), is taken as it is.
 void search_branches(Engine &engine, const Candidates &state, const Cells *places,
                      const ChainRule &rule, const int *starts, int branch_count, int limit,
                      Search **branches) {
     const bool keep = engine.keep;
     for (int i = 0; i < branch_count; ++i) {
         const int candidate = starts[i] >> 1;
+        if (branches[i] != nullptr)
+            continue;
         if (keep && engine.kept_limit[candidate] == limit) {
             branches[i] = engine.kept[static_cast<size_t>(candidate)].get();
             continue;
@@ -1876,12 +1883,13 @@ void offer_common(Engine &engine, const Candidates &state, const Cells *places,
     uint64_t common[NODE_WORDS];
     if (!common_reach(engine, starts, branch_count, sink, common))
         return;
+    Search *branches[9] = {};
     if (engine.reach_closure)
-        search_rests(engine, state, places, rule, starts, branch_count, sink);
+        search_rests(engine, state, places, rule, starts, branch_count, sink, branches);
     if (sink.collect && none_taken(engine, starts, branch_count, common, sink))
         return;
+    // Reach by closure: the limit of the searches made for their rests.
     const int limit = std::min(length_cap(sink), NODE_COUNT) - 1;
-    Search *branches[9];
     search_branches(engine, state, places, rule, starts, branch_count, limit, branches);
     offer_all_reach(sink, branches, branch_count, common);
 }
