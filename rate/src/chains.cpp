@@ -2259,6 +2259,30 @@ int find_basic_step(const Candidates &state, int from, Step &step) {
     return basic.technique;
 }
 
+NodeSet static_reach(const Candidates &state, int cell, int digit, ReachBy by) {
+    static_assert(std::tuple_size_v<NodeSet> == NODE_WORDS);
+    Cells places[10];
+    places_of(state, places);
+    int64_t budget = CHAIN_BUDGET;
+    Engine engine;
+    engine.budget = &budget;
+    const ChainRule &rule = CELL_REGION_CHAINS;
+    const int start = node_of(cell, digit, true);
+    NodeSet reach{};
+    if (by == ReachBy::CLOSURE) {
+        prepare(engine, state, places, rule, ClosureNeed::REACH);
+        nodes_of(*engine.closure, reach_row(*engine.closure, start), reach.data());
+        return reach;
+    }
+    prepare(engine, state, places, rule, ClosureNeed::NONE);
+    Search &search = workspace(engine, engine.main);
+    reset(search, state, places, rule, NODE_COUNT - 1);
+    start_at(search, start);
+    run(search, nullptr);
+    std::memcpy(reach.data(), search.seen, sizeof search.seen);
+    return reach;
+}
+
 bool find_chain(const Candidates &state, const ChainRule &rule, Step &step, int64_t budget) {
     if (step.value >= step.limit)
         return false;
