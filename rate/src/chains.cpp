@@ -615,14 +615,14 @@ void reach_of_components(Closure &closure, const Graph &graph, int components) {
             set_bit(reach, closure.compact[node]);
             for (int32_t link = graph.first[node]; link < graph.first[node + 1]; ++link) {
                 const int next = graph.next[link];
-                const int other = closure.component[next];
-                if (other == component || closure.taken_by[other] == component)
-                    continue;
-                closure.taken_by[other] = static_cast<int16_t>(component);
                 if (graph.first[next] == graph.first[next + 1]) {
                     set_bit(reach, closure.compact[next]);
                     continue;
                 }
+                const int other = closure.component[next];
+                if (other == component || closure.taken_by[other] == component)
+                    continue;
+                closure.taken_by[other] = static_cast<int16_t>(component);
                 const uint64_t *further = &closure.reach[static_cast<size_t>(other) * words];
                 for (size_t word = 0; word < words; ++word)
                     reach[word] |= further[word];
