@@ -600,9 +600,8 @@ int components_of(Closure &closure, const Graph &graph) {
 }
 
 // What each component reaches: its own nodes and all that the components it
-// links to reach, which the search numbered before it.
-// Each component's reach is taken in once; a node without links reaches
-// itself alone, a bit to set.
+// links to reach, which the search numbered before it, each taken in once;
+// a node without links reaches itself alone, a bit to set.
 void reach_of_components(Closure &closure, const Graph &graph, int components) {
     const auto words = static_cast<size_t>(closure.words);
     closure.reach.assign(static_cast<size_t>(components) * words, 0);
@@ -1888,7 +1887,7 @@ void offer_common(Engine &engine, const Candidates &state, const Cells *places,
         search_rests(engine, state, places, rule, starts, branch_count, sink, branches);
     if (sink.collect && none_taken(engine, starts, branch_count, common, sink))
         return;
-    // Reach by closure: the limit of the searches made for their rests.
+    // Collecting, no cap: the limit search_rests searched to.
     const int limit = std::min(length_cap(sink), NODE_COUNT) - 1;
     search_branches(engine, state, places, rule, starts, branch_count, limit, branches);
     offer_all_reach(sink, branches, branch_count, common);
