@@ -1721,15 +1721,38 @@ bool reach_by_closure(const ChainRule &rule, const Sink &sink) {
 
 void record_reach(Engine &engine, const Search &on, int start, const Sink &sink);
 
-// Reach by closure: the on search from each branch's start whose rests the
-// row has not yet recorded, as search_candidates would have made it; each
-// made is kept, as the branch's search, in searched, the others null.
-void search_rests(Engine &engine, const Candidates &state, const Cells *places,
-                  const ChainRule &rule, const int *starts, int branch_count, const Sink &sink,
-                  Search **searched) {
+// Drops from open the nodes the outer chain would refuse for the branch's
+// rests: placed below the deepest off it rests on, past its depth limit;
+// whether any is left.
+bool drop_refused(const int16_t *rested, const Sink &sink, uint64_t *open) {
+    uint64_t any = 0;
+    for (int word = 0; word < NODE_WORDS; ++word) {
+        for (uint64_t bits = open[word]; bits != 0; bits &= bits - 1) {
+            const int node = word * 64 + std::countr_zero(bits);
+            if (std::max(rested[node] + 1, 1) > sink.into->depth_limit)
+                open[word] &= ~(uint64_t{1} << (node & 63));
+        }
+        any |= open[word];
+    }
+    return any != 0;
+}
+
+// Reach by closure, as none_taken: whether the outer chain would take none of
+// the common nodes, a node refused when any branch's rests refuse it. The
+// rests recorded this row are read first; each branch not yet searched is
+// then searched, as search_candidates would have made it, and kept as the
+// branch's search in searched (the others null), until none is left.
+bool none_taken_by_rests(Engine &engine, const Candidates &state, const Cells *places,
+                         const ChainRule &rule, const int *starts, int branch_count,
+                         const uint64_t *common, const Sink &sink, Search **searched) {
+    uint64_t open[NODE_WORDS];
+    std::memcpy(open, common, sizeof open);
+    for (int i = 0; i < branch_count; ++i)
+        if (engine.rested_at[starts[i] >> 1] == engine.rested_epoch &&
+            !drop_refused(rested_of(engine, starts[i]), sink, open))
+            return true;
     for (int i = 0; i < branch_count; ++i) {
         const int candidate = starts[i] >> 1;
-        searched[i] = nullptr;
         if (engine.rested_at[candidate] == engine.rested_epoch)
             continue;
         Search &on = workspace(engine, engine.branch[i]);
@@ -1739,7 +1762,10 @@ void search_rests(Engine &engine, const Candidates &state, const Cells *places,
         run(on, nullptr);
         record_reach(engine, on, starts[i], sink);
         engine.rested_at[candidate] = engine.rested_epoch;
+        if (!drop_refused(rested_of(engine, starts[i]), sink, open))
+            return true;
     }
+    return false;
 }
 
 // Nested: whether the outer chain would take none of the common nodes, each
@@ -1883,11 +1909,12 @@ void offer_common(Engine &engine, const Candidates &state, const Cells *places,
     if (!common_reach(engine, starts, branch_count, sink, common))
         return;
     Search *branches[9] = {};
-    if (engine.reach_closure)
-        search_rests(engine, state, places, rule, starts, branch_count, sink, branches);
-    if (sink.collect && none_taken(engine, starts, branch_count, common, sink))
+    if (engine.reach_closure
+            ? none_taken_by_rests(engine, state, places, rule, starts, branch_count, common, sink,
+                                  branches)
+            : sink.collect && none_taken(engine, starts, branch_count, common, sink))
         return;
-    // Collecting, no cap: the limit search_rests searched to.
+    // Collecting, no cap: the limit none_taken_by_rests searched to.
     const int limit = std::min(length_cap(sink), NODE_COUNT) - 1;
     search_branches(engine, state, places, rule, starts, branch_count, limit, branches);
     offer_all_reach(sink, branches, branch_count, common);
