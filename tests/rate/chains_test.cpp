@@ -303,6 +303,21 @@ TEST(Chains, NestingEndsWithDynamicChainsInside) {
         "nested cell or region forcing chains", 111);
 }
 
+// Easter Monster after its first seven steps: the chains nested inside
+// refuse a conclusion only where it would lie past the outer chain's depth
+// limit; refusing one at the limit too, the ladder takes "r9c2=6 -> r5c7<>9
+// ..." first.
+TEST(Chains, NestedConclusionsAtTheDepthLimitAreTaken) {
+    const Candidates state = after_steps(
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1", 7);
+    Step step;
+    ASSERT_TRUE(next_step(state, ALL_TECHNIQUES, step));
+    EXPECT_EQ(step.fault, nullptr);
+    EXPECT_EQ(describe_step(step),
+              "nested dynamic forcing chains: r7c2=1 -> r5c1<>8 (by a nested chain of 2); "
+              "r7c2<>1 -> r5c1<>8 (by a nested chain of 2); removes 8 from r5c1");
+}
+
 // The cheapest first step each nested row finds on Easter Monster and Golden
 // Nugget, whose first steps the published scale rates 10.8 and 11.3 (0: none).
 // Each figure moves if the rows' rules do: with the basic techniques applied
