@@ -317,6 +317,29 @@ struct Sink {
     std::vector<Conclusion> collected;
 };
 
+// Nested: the conclusions of stalls already computed, by what the techniques
+// inside read of a stall where no depth limit can refuse a conclusion: the
+// rules, the outer origin, the chain's state and the nodes it has. Linear
+// probing; when full, all is forgotten, which changes no conclusion.
+constexpr int STALL_SLOTS = 8192;               // a power of two; about 5 MB
+constexpr int STALL_FILL = STALL_SLOTS / 4 * 3; // the entries held at most
+constexpr size_t STALL_CONCLUSIONS = 65536;     // about 7 MB
+struct StallEntry {
+    uint64_t hash;
+    bool used;
+    const ChainRule *rules;
+    Candidates origin;
+    uint16_t mask[CELL_COUNT];
+    uint64_t seen[NODE_WORDS];
+    int64_t spent;         // the budget its computation took
+    uint32_t first, count; // its conclusions in the memo's pool
+};
+struct StallMemo {
+    std::vector<StallEntry> slots; // STALL_SLOTS
+    std::vector<Conclusion> pool;
+    int used = 0;
+};
+
 // The workspaces of a technique, made on first use and kept for the next start.
 struct Engine {
     std::unique_ptr<Search> main, other;
@@ -348,6 +371,7 @@ struct Engine {
     // Nested: apply_nested's workspaces, made on first use; rests points to the first.
     std::unique_ptr<Rests> own_rests;
     std::unique_ptr<Sink> sink;
+    std::unique_ptr<StallMemo> stalls;
     int64_t *budget;              // shared by the engines nested in one another
     const Rests *rests = nullptr; // nested: the outer chain's offs, for its searches
     // Nested, when the outer chain has offs too deep for a conclusion to rest
@@ -2348,23 +2372,68 @@ void loosen(const Search &search, Engine &engine) {
     engine.loose_built = &closure;
 }
 
-// Nested: what the techniques inside find in turn on the chain's state,
-// added as nodes of the chain, each carrying the length of the chain that
-// found it; a conclusion an earlier technique gave is not taken again.
-bool apply_nested(Search &search, Engine &engine) {
+uint64_t mix(uint64_t hash, uint64_t word) {
+    return std::rotl((hash ^ word) * 0x9E3779B97F4A7C15ULL, 29);
+}
+
+// A stall's slot in the memo: its entry, or the free slot it would take.
+StallEntry &stall_slot(StallMemo &memo, const Search &search, uint64_t hash) {
+    const Candidates &origin = *search.origin;
+    for (uint64_t at = hash;; ++at) {
+        StallEntry &entry = memo.slots[at & (STALL_SLOTS - 1)];
+        if (!entry.used ||
+            (entry.hash == hash && entry.rules == search.rule->nested &&
+             std::memcmp(entry.mask, search.mask, sizeof entry.mask) == 0 &&
+             std::memcmp(entry.seen, search.seen, sizeof entry.seen) == 0 &&
+             std::memcmp(entry.origin.mask, origin.mask, sizeof origin.mask) == 0 &&
+             std::memcmp(entry.origin.value, origin.value, sizeof origin.value) == 0))
+            return entry;
+    }
+}
+
+uint64_t stall_hash(const Search &search) {
+    uint64_t hash = 0;
+    for (uint64_t word : search.seen)
+        hash = mix(hash, word);
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        hash = mix(hash, uint64_t{search.origin->mask[cell]} << 16 | search.mask[cell]);
+    return hash;
+}
+
+// Keeps what the stall concluded, at the cost spent, forgetting all first when full.
+void remember_stall(StallMemo &memo, const Search &search, uint64_t hash, const Sink &sink,
+                    int64_t spent) {
+    if (memo.used >= STALL_FILL || memo.pool.size() + sink.collected.size() > STALL_CONCLUSIONS) {
+        for (StallEntry &entry : memo.slots)
+            entry.used = false;
+        memo.pool.clear();
+        memo.used = 0;
+    }
+    if (sink.collected.size() > STALL_CONCLUSIONS)
+        return;
+    StallEntry &entry = stall_slot(memo, search, hash);
+    entry.used = true;
+    entry.hash = hash;
+    entry.rules = search.rule->nested;
+    std::memcpy(entry.origin.value, search.origin->value, sizeof entry.origin.value);
+    std::memcpy(entry.origin.mask, search.origin->mask, sizeof entry.origin.mask);
+    std::memcpy(entry.mask, search.mask, sizeof entry.mask);
+    std::memcpy(entry.seen, search.seen, sizeof entry.seen);
+    entry.spent = spent;
+    entry.first = static_cast<uint32_t>(memo.pool.size());
+    entry.count = static_cast<uint32_t>(sink.collected.size());
+    memo.pool.insert(memo.pool.end(), sink.collected.begin(), sink.collected.end());
+    ++memo.used;
+}
+
+// The techniques inside, applied on the chain's state: their conclusions into sink.
+void collect_nested(Search &search, Engine &engine, Sink &sink) {
     const Candidates state = chain_state(search);
     Cells places[10];
     places_of(state, places);
-    if (!engine.own_rests)
-        engine.own_rests = std::make_unique_for_overwrite<Rests>(); // rests_of writes it all
-    rests_of(search, *engine.own_rests);
-    engine.rests = engine.own_rests.get();
-    if (!engine.sink)
-        engine.sink = std::make_unique<Sink>();
     if (!engine.own_chains)
         engine.own_chains = std::make_shared<ChainMemo>();
     engine.chains = engine.own_chains.get();
-    Sink &sink = *engine.sink;
     sink.base = sink.limit = sink.value = 0;
     sink.collect = true;
     sink.found = false;
@@ -2376,18 +2445,68 @@ bool apply_nested(Search &search, Engine &engine) {
     loosen(search, engine);
     for (const ChainRule *inner = search.rule->nested; inner != nullptr; inner = inner->also)
         find_by_rule(engine, state, places, *inner, sink);
+}
+
+// Nested: what the techniques inside find in turn on the chain's state,
+// added as nodes of the chain, each carrying the length of the chain that
+// found it; a conclusion an earlier technique gave is not taken again.
+bool apply_nested(Search &search, Engine &engine) {
+    if (!engine.own_rests)
+        engine.own_rests = std::make_unique_for_overwrite<Rests>(); // rests_of writes it all
+    rests_of(search, *engine.own_rests);
+    engine.rests = engine.own_rests.get();
+    if (!engine.sink)
+        engine.sink = std::make_unique<Sink>();
+    Sink &sink = *engine.sink;
+    // A conclusion rests on outer offs no deeper than the deepest, so with
+    // all of them above the depth limit none is refused for its depth, nor
+    // any off loosened: what the stall concludes is the memo's key's alone.
+    const int16_t *const cell_rests = engine.own_rests->cell;
+    const bool unlimited =
+        *std::max_element(cell_rests, cell_rests + CELL_COUNT) + 1 <= search.depth_limit;
+    const Conclusion *conclusions = nullptr;
+    size_t count = 0;
+    if (unlimited) {
+        if (!engine.stalls) {
+            engine.stalls = std::make_unique<StallMemo>();
+            engine.stalls->slots.resize(STALL_SLOTS);
+        }
+        StallMemo &memo = *engine.stalls;
+        const uint64_t hash = stall_hash(search);
+        const StallEntry &entry = stall_slot(memo, search, hash);
+        if (entry.used) {
+            // Charged as its first computation was, so the budget runs out
+            // where it would have.
+            *engine.budget -= entry.spent;
+            conclusions = memo.pool.data() + entry.first;
+            count = entry.count;
+        } else {
+            const int64_t before = *engine.budget;
+            collect_nested(search, engine, sink);
+            // One cut short by the budget is not kept: the solve fails anyway.
+            if (*engine.budget >= 0)
+                remember_stall(memo, search, hash, sink, before - *engine.budget);
+        }
+    } else {
+        collect_nested(search, engine, sink);
+    }
+    if (conclusions == nullptr) {
+        conclusions = sink.collected.data();
+        count = sink.collected.size();
+    }
     bool added = false;
-    for (const Conclusion &conclusion : sink.collected) {
+    for (size_t i = 0; i < count; ++i) {
+        const Conclusion &conclusion = conclusions[i];
         // Implied by the outer offs the nested chains rest on; by the start
         // when they rest on none.
         int16_t from[CANDIDATE_COUNT];
-        int count = 0;
+        int from_count = 0;
         for (int word = 0; word < CANDIDATE_WORDS; ++word)
             for (uint64_t bits = conclusion.relied[word]; bits != 0; bits &= bits - 1)
-                from[count++] = static_cast<int16_t>((word * 64 + std::countr_zero(bits)) * 2);
-        if (count == 0)
-            from[count++] = static_cast<int16_t>(search.start);
-        if (!add(search, conclusion.target, from, count, conclusion.length))
+                from[from_count++] = static_cast<int16_t>((word * 64 + std::countr_zero(bits)) * 2);
+        if (from_count == 0)
+            from[from_count++] = static_cast<int16_t>(search.start);
+        if (!add(search, conclusion.target, from, from_count, conclusion.length))
             continue;
         added = true;
         if (search.rule->stepwise && !follow_queue(search))
