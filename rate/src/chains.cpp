@@ -313,14 +313,17 @@ struct Sink {
     Step *step;
     const Candidates *outer;    // collecting: the state the outer chain started from
     const Search *into;         // collecting: the outer chain, stalled, that takes the conclusions
+    const uint64_t *held;       // collecting: the nodes it would turn down, as it has them
     uint64_t taken[NODE_WORDS]; // collecting: the targets of the conclusions kept
     std::vector<Conclusion> collected;
 };
 
 // Nested: the conclusions of stalls already computed, by what the techniques
 // inside read of a stall where no depth limit can refuse a conclusion: the
-// rules, the outer origin, the chain's state and the nodes it has. Linear
-// probing; when full, all is forgotten, which changes no conclusion.
+// rules and the chain's state. Each is kept as if the outer chain had no
+// node and had started from every candidate, so that outer chains of other
+// nodes and origins take it too. Linear probing; when full, all is
+// forgotten, which changes no conclusion.
 constexpr int STALL_SLOTS = 8192;               // a power of two; about 5 MB
 constexpr int STALL_FILL = STALL_SLOTS / 4 * 3; // the entries held at most
 constexpr size_t STALL_CONCLUSIONS = 65536;     // about 7 MB
@@ -328,9 +331,7 @@ struct StallEntry {
     uint64_t hash;
     bool used;
     const ChainRule *rules;
-    Candidates origin;
-    uint16_t mask[CELL_COUNT];
-    uint64_t seen[NODE_WORDS];
+    Candidates state;
     int64_t spent;         // the budget its computation took
     uint32_t first, count; // its conclusions in the memo's pool
 };
@@ -1475,7 +1476,7 @@ void add_relied(Search &search, int node, const Candidates &outer, uint64_t *rel
 // Whether the outer chain would turn the conclusion down anyway: it has the
 // node already, or an earlier conclusion gives it first.
 bool refused(const Sink &sink, int target) {
-    return sink.collect && (test_bit(sink.into->seen, target) || test_bit(sink.taken, target));
+    return sink.collect && (test_bit(sink.held, target) || test_bit(sink.taken, target));
 }
 
 // Offers the conclusion target (an on node places, an off node eliminates),
@@ -1855,7 +1856,7 @@ bool common_reach(Engine &engine, const int *starts, int branch_count, const Sin
         nodes_of(closure, compact, common);
         any = 0;
         for (int word = 0; word < NODE_WORDS; ++word) {
-            common[word] &= ~(sink.into->seen[word] | sink.taken[word]);
+            common[word] &= ~(sink.held[word] | sink.taken[word]);
             any |= common[word];
         }
         return any != 0;
@@ -1867,7 +1868,7 @@ bool common_reach(Engine &engine, const int *starts, int branch_count, const Sin
     for (int word = 0; word < NODE_WORDS; ++word) {
         common[word] = first[word];
         if (sink.collect)
-            common[word] &= ~(sink.into->seen[word] | sink.taken[word]);
+            common[word] &= ~(sink.held[word] | sink.taken[word]);
         any |= common[word];
     }
     for (int i = 1; i < branch_count && any != 0; ++i) {
@@ -2017,7 +2018,7 @@ void offer_both_reach(Sink &sink, Search &on, Search &off) {
     for (int word = 0; word < NODE_WORDS; ++word) {
         uint64_t both_reach = on.seen[word] & off.seen[word];
         if (sink.collect)
-            both_reach &= ~(sink.into->seen[word] | sink.taken[word]);
+            both_reach &= ~(sink.held[word] | sink.taken[word]);
         for (uint64_t bits = both_reach; bits != 0; bits &= bits - 1) {
             const int node = word * 64 + std::countr_zero(bits);
             if (!wanted(sink, on.depth[node] + off.depth[node] + 2))
@@ -2378,25 +2379,21 @@ uint64_t mix(uint64_t hash, uint64_t word) {
 
 // A stall's slot in the memo: its entry, or the free slot it would take.
 StallEntry &stall_slot(StallMemo &memo, const Search &search, uint64_t hash) {
-    const Candidates &origin = *search.origin;
     for (uint64_t at = hash;; ++at) {
         StallEntry &entry = memo.slots[at & (STALL_SLOTS - 1)];
         if (!entry.used ||
             (entry.hash == hash && entry.rules == search.rule->nested &&
-             std::memcmp(entry.mask, search.mask, sizeof entry.mask) == 0 &&
-             std::memcmp(entry.seen, search.seen, sizeof entry.seen) == 0 &&
-             std::memcmp(entry.origin.mask, origin.mask, sizeof origin.mask) == 0 &&
-             std::memcmp(entry.origin.value, origin.value, sizeof origin.value) == 0))
+             std::memcmp(entry.state.mask, search.mask, sizeof entry.state.mask) == 0 &&
+             std::memcmp(entry.state.value, search.origin->value, sizeof entry.state.value) == 0))
             return entry;
     }
 }
 
 uint64_t stall_hash(const Search &search) {
     uint64_t hash = 0;
-    for (uint64_t word : search.seen)
-        hash = mix(hash, word);
     for (int cell = 0; cell < CELL_COUNT; ++cell)
-        hash = mix(hash, uint64_t{search.origin->mask[cell]} << 16 | search.mask[cell]);
+        hash = mix(hash, uint64_t{static_cast<uint8_t>(search.origin->value[cell])} << 16 |
+                             search.mask[cell]);
     return hash;
 }
 
@@ -2415,10 +2412,7 @@ void remember_stall(StallMemo &memo, const Search &search, uint64_t hash, const 
     entry.used = true;
     entry.hash = hash;
     entry.rules = search.rule->nested;
-    std::memcpy(entry.origin.value, search.origin->value, sizeof entry.origin.value);
-    std::memcpy(entry.origin.mask, search.origin->mask, sizeof entry.origin.mask);
-    std::memcpy(entry.mask, search.mask, sizeof entry.mask);
-    std::memcpy(entry.seen, search.seen, sizeof entry.seen);
+    entry.state = chain_state(search);
     entry.spent = spent;
     entry.first = static_cast<uint32_t>(memo.pool.size());
     entry.count = static_cast<uint32_t>(sink.collected.size());
@@ -2426,8 +2420,20 @@ void remember_stall(StallMemo &memo, const Search &search, uint64_t hash, const 
     ++memo.used;
 }
 
-// The techniques inside, applied on the chain's state: their conclusions into sink.
-void collect_nested(Search &search, Engine &engine, Sink &sink) {
+// What a stall kept in the memo takes for the outer chain: no node, every candidate.
+constexpr uint64_t NO_NODES[NODE_WORDS] = {};
+constexpr Candidates make_every_candidate() {
+    Candidates every{};
+    for (uint16_t &mask : every.mask)
+        mask = ALL_DIGITS;
+    return every;
+}
+constexpr Candidates EVERY_CANDIDATE = make_every_candidate();
+
+// The techniques inside, applied on the chain's state: their conclusions
+// into sink. Shared: as the memo keeps them (the targets the chain has and
+// the relied offs it does not have are then dropped as they are taken).
+void collect_nested(Search &search, Engine &engine, Sink &sink, bool shared) {
     const Candidates state = chain_state(search);
     Cells places[10];
     places_of(state, places);
@@ -2438,8 +2444,9 @@ void collect_nested(Search &search, Engine &engine, Sink &sink) {
     sink.collect = true;
     sink.found = false;
     sink.step = nullptr;
-    sink.outer = search.origin;
+    sink.outer = shared ? &EVERY_CANDIDATE : search.origin;
     sink.into = &search;
+    sink.held = shared ? NO_NODES : search.seen;
     std::memset(sink.taken, 0, sizeof sink.taken);
     sink.collected.clear();
     loosen(search, engine);
@@ -2482,27 +2489,36 @@ bool apply_nested(Search &search, Engine &engine) {
             count = entry.count;
         } else {
             const int64_t before = *engine.budget;
-            collect_nested(search, engine, sink);
+            collect_nested(search, engine, sink, true);
             // One cut short by the budget is not kept: the solve fails anyway.
             if (*engine.budget >= 0)
                 remember_stall(memo, search, hash, sink, before - *engine.budget);
         }
     } else {
-        collect_nested(search, engine, sink);
+        collect_nested(search, engine, sink, false);
     }
     if (conclusions == nullptr) {
         conclusions = sink.collected.data();
         count = sink.collected.size();
     }
+    // A relied off is the outer chain's only where its origin has the candidate.
+    uint64_t origin[CANDIDATE_WORDS] = {};
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        for (unsigned digits = search.origin->mask[cell]; digits != 0; digits &= digits - 1)
+            set_bit(origin, cell * 9 + std::countr_zero(digits) - 1);
     bool added = false;
     for (size_t i = 0; i < count; ++i) {
         const Conclusion &conclusion = conclusions[i];
+        // A node the chain has was turned down at the stall: it is not taken again.
+        if (test_bit(search.seen, conclusion.target))
+            continue;
         // Implied by the outer offs the nested chains rest on; by the start
         // when they rest on none.
         int16_t from[CANDIDATE_COUNT];
         int from_count = 0;
         for (int word = 0; word < CANDIDATE_WORDS; ++word)
-            for (uint64_t bits = conclusion.relied[word]; bits != 0; bits &= bits - 1)
+            for (uint64_t bits = conclusion.relied[word] & origin[word]; bits != 0;
+                 bits &= bits - 1)
                 from[from_count++] = static_cast<int16_t>((word * 64 + std::countr_zero(bits)) * 2);
         if (from_count == 0)
             from[from_count++] = static_cast<int16_t>(search.start);
