@@ -324,9 +324,9 @@ struct Sink {
 // node and had started from every candidate, so that outer chains of other
 // nodes and origins take it too. Linear probing; when full, all is
 // forgotten, which changes no conclusion.
-constexpr int STALL_SLOTS = 8192;               // a power of two; about 5 MB
+constexpr int STALL_SLOTS = 16384;              // a power of two; about 5 MB
 constexpr int STALL_FILL = STALL_SLOTS / 4 * 3; // the entries held at most
-constexpr size_t STALL_CONCLUSIONS = 65536;     // about 7 MB
+constexpr size_t STALL_CONCLUSIONS = 131072;    // about 14 MB
 struct StallEntry {
     uint64_t hash;
     bool used;
