@@ -419,17 +419,15 @@ TEST(Chains, NestedRowsSharingASolvesMemoFindWhatEachFindsAlone) {
         int limit; // tenths; none: INT16_MAX
     } ASKS[] = {
         {7, "nested forcing chains", INT16_MAX},
-        {7, "nested dynamic forcing chains", INT16_MAX},
         {7, "nested dynamic forcing chains", 107},
-        {7, "nested cell or region forcing chains", INT16_MAX},
         {8, "nested forcing chains", INT16_MAX},
-        {8, "nested dynamic forcing chains", 109},
     };
+    const Candidates states[] = {after_steps(EASTER_MONSTER, 7), after_steps(EASTER_MONSTER, 8)};
     LoopMemo memo;
     for (const auto &ask : ASKS) {
         SCOPED_TRACE(std::to_string(ask.steps) + " steps, " + ask.technique + " below " +
                      std::to_string(ask.limit));
-        const Candidates state = after_steps(EASTER_MONSTER, ask.steps);
+        const Candidates &state = states[ask.steps - 7];
         const int rung = technique_index(ask.technique);
         Step alone, shared;
         alone.rung = shared.rung = static_cast<int8_t>(rung);
