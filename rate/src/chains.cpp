@@ -655,21 +655,38 @@ void reach_from(Search &search, int next, int16_t parent, int16_t parent_rest, i
     search.parent_count[next] = 1;
 }
 
+// The queue's end and the search's flags, held in locals while a drain runs.
+struct Front {
+    int tail;
+    int conflict;
+    bool done;
+};
+
+Front front_of(const Search &search) {
+    return Front{.tail = search.tail, .conflict = search.conflict, .done = search.done};
+}
+
+void store_front(Search &search, const Front &front) {
+    search.tail = front.tail;
+    search.conflict = front.conflict;
+    search.done = front.done;
+}
+
 // The links of the graph from node: all of an on node's, an off node's on
 // static links. Each reaches its node as add would from node alone; the
-// parent's depth and the search's flags are read once, as no link changes
-// them, and its queue's end and flags are held in locals. BOUNDED: the search
-// may be bounded by a closure or watch cycles, so it asks.
-template <bool BOUNDED> void follow(Search &search, int node) {
+// parent's depth and the search's fields are read once, as no link changes
+// them. BOUNDED: the search may be bounded by a closure or watch cycles, so
+// it asks. Inline in drain's loop, where front stays in registers.
+template <bool BOUNDED> inline void follow_from(Search &search, int node, Front &front) {
     const Graph &graph = *search.graph;
     const int depth = search.depth[node] + 1;
     const bool deep = depth > search.depth_limit;
     const int start = BOUNDED && search.watch_cycles ? search.start : -1;
+    const int goal = search.goal;
     const auto parent = static_cast<int16_t>(node);
     const int16_t parent_rest = search.rests != nullptr ? search.rest[node] : -1;
-    int tail = search.tail, conflict = search.conflict;
-    bool done = search.done;
-    for (int32_t i = graph.first[node]; i < graph.first[node + 1]; ++i) {
+    const int32_t end = graph.first[node + 1];
+    for (int32_t i = graph.first[node]; i < end; ++i) {
         const int next = graph.next[i];
         if (test_bit(search.seen, next)) {
             if (BOUNDED && next == start)
@@ -682,14 +699,17 @@ template <bool BOUNDED> void follow(Search &search, int node) {
         if (BOUNDED && search.bound != nullptr && !leads_back(search, next))
             continue;
         reach_from(search, next, parent, parent_rest, depth);
-        search.queue[tail++] = static_cast<int16_t>(next);
-        if (conflict < 0 && test_bit(search.seen, next ^ 1))
-            conflict = next >> 1;
-        done = done || next == search.goal;
+        search.queue[front.tail++] = static_cast<int16_t>(next);
+        if (front.conflict < 0 && test_bit(search.seen, next ^ 1))
+            front.conflict = next >> 1;
+        front.done = front.done || next == goal;
     }
-    search.tail = tail;
-    search.conflict = conflict;
-    search.done = done;
+}
+
+template <bool BOUNDED> void follow(Search &search, int node) {
+    Front front = front_of(search);
+    follow_from<BOUNDED>(search, node, front);
+    store_front(search, front);
 }
 
 // Dynamic: the cell's last digit, implied by the offs of all its others.
@@ -1241,23 +1261,32 @@ bool apply_nested(Search &search, Engine &engine);
 template <bool DYNAMIC, bool BOUNDED> bool drain(Search &search) {
     int64_t budget = *search.budget;
     bool stopped = false;
-    while (search.head < search.tail && !search.done) {
-        if ((DYNAMIC && search.conflict >= 0) || --budget < 0) {
+    Front front = front_of(search);
+    int head = search.head;
+    const int depth_limit = search.depth_limit;
+    while (head < front.tail && !front.done) {
+        if ((DYNAMIC && front.conflict >= 0) || --budget < 0) {
             stopped = true;
             break;
         }
-        const int node = search.queue[search.head++];
-        const bool deep = search.depth[node] >= search.depth_limit;
+        const int node = search.queue[head++];
+        const bool deep = search.depth[node] >= depth_limit;
         // On static links the queue runs in depth order: past the limit nothing follows.
         if (!DYNAMIC && deep) {
             stopped = true;
             break;
         }
-        if (DYNAMIC && !is_on(node))
+        if (DYNAMIC && !is_on(node)) {
+            // add moves the queue's end and the flags.
+            store_front(search, front);
             expand_off(search, node);
-        else if (BOUNDED || !deep)
-            follow<BOUNDED>(search, node);
+            front = front_of(search);
+        } else if (BOUNDED || !deep) {
+            follow_from<BOUNDED>(search, node, front);
+        }
     }
+    search.head = head;
+    store_front(search, front);
     *search.budget = budget;
     return !stopped;
 }
