@@ -269,7 +269,7 @@ struct Search {
     std::vector<int16_t> parents; // the parents after the first, of the nodes that have them
     int depth_limit;              // nodes deeper than this are not followed
     int start;                    // the start node
-    int conflict;                 // a candidate reached both on and off, or -1
+    int conflict;                 // dynamic: a candidate reached both on and off, or -1
     int goal;                     // a node whose reaching ends the search, or -1
     bool done;                    // goal reached
     bool watch_cycles;            // record the nodes that lead back to the start
@@ -675,9 +675,11 @@ void store_front(Search &search, const Front &front) {
 // The links of the graph from node: all of an on node's, an off node's on
 // static links. Each reaches its node as add would from node alone; the
 // parent's depth and the search's fields are read once, as no link changes
-// them. BOUNDED: the search may be bounded by a closure or watch cycles, so
-// it asks. Inline in drain's loop, where front stays in registers.
-template <bool BOUNDED> inline void follow_from(Search &search, int node, Front &front) {
+// them. DYNAMIC: the search's links are dynamic, and it records a
+// contradiction. BOUNDED: it may be bounded by a closure, watch cycles or
+// have a goal, so it asks. Inline in drain's loop, where front stays in registers.
+template <bool DYNAMIC, bool BOUNDED>
+inline void follow_from(Search &search, int node, Front &front) {
     const Graph &graph = *search.graph;
     const int depth = search.depth[node] + 1;
     const bool deep = depth > search.depth_limit;
@@ -693,22 +695,24 @@ template <bool BOUNDED> inline void follow_from(Search &search, int node, Front 
                 search.closures[search.closure_count++] = parent;
             continue;
         }
-        if (deep)
+        if (BOUNDED && deep) // drain follows no deep node of an unbounded search
             continue;
         set_bit(search.seen, next);
         if (BOUNDED && search.bound != nullptr && !leads_back(search, next))
             continue;
         reach_from(search, next, parent, parent_rest, depth);
         search.queue[front.tail++] = static_cast<int16_t>(next);
-        if (front.conflict < 0 && test_bit(search.seen, next ^ 1))
+        if (DYNAMIC && front.conflict < 0 && test_bit(search.seen, next ^ 1))
             front.conflict = next >> 1;
-        front.done = front.done || next == goal;
+        if (BOUNDED)
+            front.done = front.done || next == goal;
     }
 }
 
-template <bool BOUNDED> void follow(Search &search, int node) {
+// follow_from for a static search that watches cycles.
+void follow(Search &search, int node) {
     Front front = front_of(search);
-    follow_from<BOUNDED>(search, node, front);
+    follow_from<false, true>(search, node, front);
     store_front(search, front);
 }
 
@@ -1282,7 +1286,7 @@ template <bool DYNAMIC, bool BOUNDED> bool drain(Search &search) {
             expand_off(search, node);
             front = front_of(search);
         } else if (BOUNDED || !deep) {
-            follow_from<BOUNDED>(search, node, front);
+            follow_from<DYNAMIC, BOUNDED>(search, node, front);
         }
     }
     search.head = head;
@@ -1295,7 +1299,7 @@ template <bool DYNAMIC, bool BOUNDED> bool drain(Search &search) {
 // contradiction in a dynamic search, whose state would no longer mean anything.
 void run(Search &search, Engine *engine) {
     for (;;) {
-        const bool bounded = search.bound != nullptr || search.watch_cycles;
+        const bool bounded = search.bound != nullptr || search.watch_cycles || search.goal >= 0;
         const bool drained =
             search.rule->dynamic
                 ? (bounded ? drain<true, true>(search) : drain<true, false>(search))
@@ -1537,7 +1541,7 @@ void offer_first_loop(Search &search, const Cells *places, int start, Sink &sink
         if (i == search.closure_count) {
             if (search.head == search.tail || --*search.budget < 0)
                 return;
-            follow<true>(search, search.queue[search.head++]);
+            follow(search, search.queue[search.head++]);
             continue;
         }
         const int last = search.closures[i++];
