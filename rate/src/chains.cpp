@@ -82,9 +82,6 @@ bool one_bit(uint64_t bits) {
 bool two_bits(uint64_t bits) {
     return bits != 0 && one_bit(bits & (bits - 1));
 }
-bool one_cell(const Cells &set) {
-    return (set.word[0] == 0 && one_bit(set.word[1])) || (set.word[1] == 0 && one_bit(set.word[0]));
-}
 bool two_cells(const Cells &set) {
     return (set.word[0] == 0 && two_bits(set.word[1])) ||
            (set.word[1] == 0 && two_bits(set.word[0])) ||
@@ -121,6 +118,16 @@ constexpr UnitSets make_unit_sets() {
 }
 
 constexpr UnitSets UNIT_SETS = make_unit_sets();
+
+// Whether no unit holds both cell c and cell c + 64: then the union of a
+// unit's two words has as many bits as the unit's cells.
+constexpr bool units_fold() {
+    for (const Cells &unit : UNIT_SETS.unit)
+        if ((unit.word[0] & unit.word[1]) != 0)
+            return false;
+    return true;
+}
+static_assert(units_fold());
 
 // Whether an on node of the rule's searches turns its digit off in its box
 // first, then in the rest of its row, then of its column, not in reading
@@ -437,18 +444,19 @@ void reset(Search &search, const Candidates &origin, const Cells *places, const 
 // cell's digits the outer chain turned off, one inside a unit on the digit's
 // places there; and a node rests on all its parents rest on. The link from
 // from to the on node node:
-int16_t link_rest(const Search &search, int node, int from) {
+int16_t link_rest(const Rests &rests, int node, int from) {
     const int cell = cell_of(node), first = cell_of(from);
     if (first == cell)
-        return search.rests->cell[cell];
+        return rests.cell[cell];
     const int digit = digit_of(node);
+    const int8_t *units = cell_units[cell], *first_units = cell_units[first];
     int16_t deepest = -1;
     // Each unit's rest read, and taken where the cells share the unit:
     // which they share is no pattern a branch could learn.
     for (int kind = 0; kind < 3; ++kind) {
-        const int unit = cell_units[cell][kind];
-        const int16_t here = search.rests->unit[unit][digit];
-        deepest = cell_units[first][kind] == unit ? std::max(deepest, here) : deepest;
+        const int unit = units[kind];
+        const int16_t here = rests.unit[unit][digit];
+        deepest = first_units[kind] == unit ? std::max(deepest, here) : deepest;
     }
     return deepest;
 }
@@ -459,7 +467,7 @@ int16_t rest_of(const Search &search, int node, const int16_t *from, int from_co
         deepest = std::max(deepest, search.rest[from[i]]);
     if (!is_on(node) || from_count == 0)
         return deepest;
-    return std::max(deepest, link_rest(search, node, from[0]));
+    return std::max(deepest, link_rest(*search.rests, node, from[0]));
 }
 
 // Reaches node from the given parents (none for the start); false when it
@@ -486,7 +494,9 @@ bool add(Search &search, int node, const int16_t *from, int from_count, int extr
         search.parent[node] = from[0];
     if (from_count > 1) {
         search.parent_first[node] = static_cast<int32_t>(search.parents.size());
-        search.parents.insert(search.parents.end(), from + 1, from + from_count);
+        // One by one: a range insert is a library call, costlier for so few.
+        for (int i = 1; i < from_count; ++i)
+            search.parents.push_back(from[i]);
     }
     search.queue[search.tail++] = static_cast<int16_t>(node);
     if (test_bit(search.seen, node ^ 1) && search.conflict < 0)
@@ -642,12 +652,13 @@ bool leads_back(const Search &search, int node) {
     return reaches(closure, node, search.goal);
 }
 
-// What follow records of a node it reaches from parent alone, as add would;
-// parent_rest is the parent's rest, when nested.
-void reach_from(Search &search, int next, int16_t parent, int16_t parent_rest, int depth) {
-    if (search.rests != nullptr)
+// What follow_from records of a node it reaches from parent alone, as add would;
+// nested, the search's rests, and parent_rest the parent's rest.
+void reach_from(Search &search, int next, int16_t parent, const Rests *rests, int16_t parent_rest,
+                int depth) {
+    if (rests != nullptr)
         search.rest[next] =
-            is_on(next) ? std::max(parent_rest, link_rest(search, next, parent)) : parent_rest;
+            is_on(next) ? std::max(parent_rest, link_rest(*rests, next, parent)) : parent_rest;
     search.depth[next] = static_cast<int16_t>(depth);
     search.extra[next] = 0;
     search.cause[next] = -1;
@@ -681,14 +692,18 @@ void store_front(Search &search, const Front &front) {
 template <bool DYNAMIC, bool BOUNDED>
 inline void follow_from(Search &search, int node, Front &front) {
     const Graph &graph = *search.graph;
+    int32_t i = graph.first[node];
+    const int32_t end = graph.first[node + 1];
+    if (i == end) // most nodes of a static graph: nothing else to read
+        return;
     const int depth = search.depth[node] + 1;
     const bool deep = depth > search.depth_limit;
     const int start = BOUNDED && search.watch_cycles ? search.start : -1;
     const int goal = search.goal;
     const auto parent = static_cast<int16_t>(node);
-    const int16_t parent_rest = search.rests != nullptr ? search.rest[node] : -1;
-    const int32_t end = graph.first[node + 1];
-    for (int32_t i = graph.first[node]; i < end; ++i) {
+    const Rests *const rests = search.rests;
+    const int16_t parent_rest = rests != nullptr ? search.rest[node] : -1;
+    for (; i < end; ++i) {
         const int next = graph.next[i];
         if (test_bit(search.seen, next)) {
             if (BOUNDED && next == start)
@@ -700,7 +715,7 @@ inline void follow_from(Search &search, int node, Front &front) {
         set_bit(search.seen, next);
         if (BOUNDED && search.bound != nullptr && !leads_back(search, next))
             continue;
-        reach_from(search, next, parent, parent_rest, depth);
+        reach_from(search, next, parent, rests, parent_rest, depth);
         search.queue[front.tail++] = static_cast<int16_t>(next);
         if (DYNAMIC && front.conflict < 0 && test_bit(search.seen, next ^ 1))
             front.conflict = next >> 1;
@@ -735,7 +750,8 @@ void cell_single(Search &search, int cell) {
 // Dynamic: the digit's last place in the unit, implied by the offs of all its others.
 void unit_single(Search &search, int unit, int digit) {
     const Cells left = both(search.places[digit], UNIT_SETS.unit[unit]);
-    if (!one_cell(left))
+    // As units_fold holds, one bit of the two words' union is one cell.
+    if (!one_bit(left.word[0] | left.word[1]))
         return;
     const int last = first_of(left);
     if (test_bit(search.seen, node_of(last, digit, true)))
