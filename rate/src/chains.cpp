@@ -769,7 +769,7 @@ void unit_single(Search &search, int unit, int digit) {
 }
 
 // Dynamic: an off's strong links, read from the state the chain has built.
-void expand_off(Search &search, int node) {
+inline void expand_off(Search &search, int node) {
     const int cell = cell_of(node), digit = digit_of(node);
     search.mask[cell] = static_cast<uint16_t>(search.mask[cell] & ~digit_bit(digit));
     remove_cell(search.places[digit], cell);
