@@ -351,6 +351,20 @@ struct Engine {
     std::unique_ptr<Sink> sink;
     int64_t *budget;              // shared by the engines nested in one another
     const Rests *rests = nullptr; // nested: the outer chain's offs, for its searches
+    // Nested, when the outer chain has offs too deep for a conclusion to rest
+    // on: the static links of the outer origin less only its shallow offs, and
+    // what each node reaches there (loose_kind: of which rules' links), or null.
+    const Closure *loose_built = nullptr;
+    int loose_kind = -1;
+    const Closure *loose = nullptr; // loose_built while a rule on its links is searched, else null
+    std::unique_ptr<Graph> loose_graph;
+    std::unique_ptr<Closure> loose_closure;
+    std::vector<int16_t> loose_nodes; // by compact index of loose_closure, the node
+    // Static cell and region forcing with loose: the bases that may still
+    // conclude, and the candidates whose on searches they read.
+    bool cell_alive[CELL_COUNT];
+    uint16_t unit_alive[UNIT_COUNT]; // by digit
+    uint64_t needed[CANDIDATE_WORDS];
 };
 
 Search &workspace(Engine &engine, std::unique_ptr<Search> &search) {
@@ -1311,16 +1325,19 @@ template <bool DYNAMIC, bool BOUNDED> bool drain(Search &search) {
     return !stopped;
 }
 
+// drain, as the search's links and bounds ask.
+bool follow_queue(Search &search) {
+    const bool bounded = search.bound != nullptr || search.watch_cycles || search.goal >= 0;
+    return search.rule->dynamic
+               ? (bounded ? drain<true, true>(search) : drain<true, false>(search))
+               : (bounded ? drain<false, true>(search) : drain<false, false>(search));
+}
+
 // Follows the links from the start until nothing new follows, or until a
 // contradiction in a dynamic search, whose state would no longer mean anything.
 void run(Search &search, Engine *engine) {
     for (;;) {
-        const bool bounded = search.bound != nullptr || search.watch_cycles || search.goal >= 0;
-        const bool drained =
-            search.rule->dynamic
-                ? (bounded ? drain<true, true>(search) : drain<true, false>(search))
-                : (bounded ? drain<false, true>(search) : drain<false, false>(search));
-        if (!drained)
+        if (!follow_queue(search))
             return;
         if (search.rule->dynamic && search.conflict >= 0)
             return;
@@ -1660,7 +1677,9 @@ void find_unary(Engine &engine, const Candidates &state, const Cells *places, co
                 if (cap < 2 || spent(engine))
                     return;
                 const int start = node_of(cell, digit, on);
-                if (refused(sink, start ^ 1) || !reaches(*engine.closure, start, start ^ 1))
+                // An acceptable chain's strong links all lie on the loose links too.
+                if (refused(sink, start ^ 1) || !reaches(*engine.closure, start, start ^ 1) ||
+                    (engine.loose != nullptr && !reaches(*engine.loose, start, start ^ 1)))
                     continue;
                 reset(search, state, places, rule, std::min(cap, NODE_COUNT) - 1);
                 search.goal = start ^ 1; // the rest of the search would not change its chain
@@ -1919,6 +1938,8 @@ bool search_candidates(Engine &engine, const Candidates &state, const Cells *pla
             if (cap < 2 || spent(engine))
                 return false;
             const int start = node_of(cell, digit, true);
+            if (engine.loose != nullptr && !test_bit(engine.needed, start >> 1))
+                continue;
             Search &on =
                 keep ? workspace(engine, engine.kept[static_cast<size_t>(start >> 1)]) : main;
             reset(on, state, places, rule, std::min(cap, NODE_COUNT) - 1);
@@ -1955,7 +1976,8 @@ void offer_cell_forcing(Engine &engine, const Candidates &state, const Cells *pl
         for (int digit = 1; digit <= 9; ++digit)
             if ((state.mask[cell] & digit_bit(digit)) != 0)
                 starts[count++] = node_of(cell, digit, true);
-        if (count >= 2 && length_cap(sink) >= 2 && !spent(engine))
+        if (count >= 2 && length_cap(sink) >= 2 && !spent(engine) &&
+            (engine.loose == nullptr || engine.cell_alive[cell]))
             offer_common(engine, state, places, rule, starts, count, sink);
     }
 }
@@ -1970,8 +1992,60 @@ void offer_unit_forcing(Engine &engine, const Candidates &state, const Cells *pl
             for (int8_t cell : unit_cells[unit])
                 if ((state.mask[cell] & digit_bit(digit)) != 0)
                     starts[count++] = node_of(cell, digit, true);
-            if (count >= 2 && length_cap(sink) >= 2 && !spent(engine))
+            if (count >= 2 && length_cap(sink) >= 2 && !spent(engine) &&
+                (engine.loose == nullptr || (engine.unit_alive[unit] >> digit & 1) != 0))
                 offer_common(engine, state, places, rule, starts, count, sink);
+        }
+    }
+}
+
+// With loose links: a base (a cell, or a digit's places in a unit) can only
+// conclude what all its branches reach on them that the outer chain has not
+// got or been given. Marks the bases that still may, and the candidates whose
+// on searches those read.
+void mark_alive(Engine &engine, const Candidates &state, const Sink &sink) {
+    const Closure &loose = *engine.loose;
+    const auto words = static_cast<size_t>(loose.words);
+    uint64_t open[NODE_WORDS] = {};
+    for (size_t i = 0; i < engine.loose_nodes.size(); ++i)
+        if (!refused(sink, engine.loose_nodes[i]))
+            set_bit(open, static_cast<int>(i));
+    std::memset(engine.needed, 0, sizeof engine.needed);
+    const auto alive = [&](const int *starts, int count) {
+        uint64_t common[NODE_WORDS];
+        std::memcpy(common, open, words * sizeof common[0]);
+        for (int i = 0; i < count; ++i) {
+            const uint64_t *reach =
+                &loose.reach[static_cast<size_t>(loose.component[starts[i]]) * words];
+            uint64_t any = 0;
+            for (size_t word = 0; word < words; ++word) {
+                common[word] &= reach[word];
+                any |= common[word];
+            }
+            if (any == 0)
+                return false;
+        }
+        for (int i = 0; i < count; ++i)
+            set_bit(engine.needed, starts[i] >> 1);
+        return true;
+    };
+    int starts[9];
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        int count = 0;
+        for (int digit = 1; digit <= 9; ++digit)
+            if ((state.mask[cell] & digit_bit(digit)) != 0)
+                starts[count++] = node_of(cell, digit, true);
+        engine.cell_alive[cell] = count >= 2 && alive(starts, count);
+    }
+    for (int unit = 0; unit < UNIT_COUNT; ++unit) {
+        engine.unit_alive[unit] = 0;
+        for (int digit = 1; digit <= 9; ++digit) {
+            int count = 0;
+            for (int8_t cell : unit_cells[unit])
+                if ((state.mask[cell] & digit_bit(digit)) != 0)
+                    starts[count++] = node_of(cell, digit, true);
+            if (count >= 2 && alive(starts, count))
+                engine.unit_alive[unit] |= digit_bit(digit);
         }
     }
 }
@@ -1982,6 +2056,8 @@ void offer_unit_forcing(Engine &engine, const Candidates &state, const Cells *pl
 void find_multiple(Engine &engine, const Candidates &state, const Cells *places,
                    const ChainRule &rule, Sink &sink) {
     const bool keep = prepare_multiple(engine, rule, sink);
+    if (engine.loose != nullptr)
+        mark_alive(engine, state, sink);
     if (!search_candidates(engine, state, places, rule, keep, sink))
         return;
     offer_cell_forcing(engine, state, places, rule, sink);
@@ -2097,6 +2173,11 @@ void find_by_rule(Engine &engine, const Candidates &state, const Cells *places,
             rule.method == ChainMethod::CYCLE     ? ClosureNeed::COMPONENTS
             : rule.method == ChainMethod::FORCING ? ClosureNeed::REACH
                                                   : ClosureNeed::NONE);
+    // Only the static links a conclusion's chains take are on the loose links too.
+    engine.loose = engine.loose_built != nullptr && !rule.dynamic && !rule.binary &&
+                           kind_of(rule) == engine.loose_kind
+                       ? engine.loose_built
+                       : nullptr;
     switch (rule.method) {
     case ChainMethod::CYCLE:
         find_cycles(engine, state, places, rule, sink);
@@ -2130,6 +2211,56 @@ void rests_of(const Search &search, Rests &rests) {
     }
 }
 
+// The outer chain's origin less only the offs a conclusion may rest on: one
+// resting on an off at the depth limit would lie past it. A chain whose
+// strong links rest on shallower offs reads them in cells and units where
+// the outer chain made no deeper off, alike here; here are more candidates,
+// so its weak links and starts too. So a static search finds here whatever
+// such a chain reaches. False when no off lies that deep.
+bool loose_state(const Search &search, Candidates &loose) {
+    loose = chain_state(search);
+    bool any = false;
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        const auto gone = static_cast<uint16_t>(search.origin->mask[cell] & ~search.mask[cell]);
+        for (unsigned digits = gone; digits != 0; digits &= digits - 1) {
+            const int digit = std::countr_zero(digits);
+            if (search.depth[node_of(cell, digit, false)] >= search.depth_limit) {
+                loose.mask[cell] = static_cast<uint16_t>(loose.mask[cell] | digit_bit(digit));
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+// Nested: the loose links of the first static rule inside and what each node
+// reaches on them, into the engine's loose_built, or none.
+void loosen(const Search &search, Engine &engine) {
+    engine.loose_built = nullptr;
+    const ChainRule *rule = search.rule->nested;
+    while (rule != nullptr && (rule->dynamic || rule->binary))
+        rule = rule->also;
+    Candidates loose;
+    if (rule == nullptr || !loose_state(search, loose))
+        return;
+    Cells places[10];
+    places_of(loose, places);
+    if (!engine.loose_graph)
+        engine.loose_graph = std::make_unique_for_overwrite<Graph>(); // link writes what is read
+    link(*engine.loose_graph, loose, places, *rule);
+    if (!engine.loose_closure)
+        engine.loose_closure = std::make_unique_for_overwrite<Closure>(); // as prepare's
+    Closure &closure = *engine.loose_closure;
+    closure.made = ClosureNeed::NONE;
+    close(closure, *engine.loose_graph, loose, ClosureNeed::REACH);
+    engine.loose_nodes.clear();
+    for (int node = 0; node < NODE_COUNT; ++node)
+        if (closure.compact[node] >= 0)
+            engine.loose_nodes.push_back(static_cast<int16_t>(node));
+    engine.loose_kind = kind_of(*rule);
+    engine.loose_built = &closure;
+}
+
 // Nested: what the techniques inside find in turn on the chain's state,
 // added as nodes of the chain, each carrying the length of the chain that
 // found it; a conclusion an earlier technique gave is not taken again.
@@ -2155,6 +2286,7 @@ bool apply_nested(Search &search, Engine &engine) {
     sink.into = &search;
     std::memset(sink.taken, 0, sizeof sink.taken);
     sink.collected.clear();
+    loosen(search, engine);
     for (const ChainRule *inner = search.rule->nested; inner != nullptr; inner = inner->also)
         find_by_rule(engine, state, places, *inner, sink);
     bool added = false;
@@ -2168,7 +2300,11 @@ bool apply_nested(Search &search, Engine &engine) {
                 from[count++] = static_cast<int16_t>((word * 64 + std::countr_zero(bits)) * 2);
         if (count == 0)
             from[count++] = static_cast<int16_t>(search.start);
-        added = add(search, conclusion.target, from, count, conclusion.length) || added;
+        if (!add(search, conclusion.target, from, count, conclusion.length))
+            continue;
+        added = true;
+        if (search.rule->stepwise && !follow_queue(search))
+            break;
     }
     return added;
 }

@@ -33,6 +33,8 @@ struct ChainRule {
     bool basic;   // a stalled search applies the basic techniques to the chain's state
     const ChainRule *nested; // then the chains of this rule, and of its also in turn, on the
                              // chain's state; or none
+    bool stepwise;           // nested: the chain follows its links from each conclusion
+                             // before it takes the next, which it may so reach itself
     const ChainRule *also;   // a second search whose steps compete in the same row (nested:
                              // whose conclusions join the first's), or none
 };
@@ -49,6 +51,7 @@ inline constexpr ChainRule Y_CYCLES = {.method = ChainMethod::CYCLE,
                                        .binary = false,
                                        .basic = false,
                                        .nested = nullptr,
+                                       .stepwise = false,
                                        .also = nullptr};
 // X-cycles (one digit), then Y-cycles (bivalue cells): 6.5.
 inline constexpr ChainRule X_OR_Y_CYCLES = {.method = ChainMethod::CYCLE,
@@ -57,6 +60,7 @@ inline constexpr ChainRule X_OR_Y_CYCLES = {.method = ChainMethod::CYCLE,
                                             .binary = false,
                                             .basic = false,
                                             .nested = nullptr,
+                                            .stepwise = false,
                                             .also = &Y_CYCLES};
 // On bivalue cells alone the scale has cycles but no forcing chains: with
 // them, one public bank puzzle in six rated lower than the bank, without
@@ -67,6 +71,7 @@ inline constexpr ChainRule FORCING_X_CHAINS = {.method = ChainMethod::FORCING,
                                                .binary = false,
                                                .basic = false,
                                                .nested = nullptr,
+                                               .stepwise = false,
                                                .also = nullptr};
 // 7.0.
 inline constexpr ChainRule BIDIRECTIONAL_CYCLES = {.method = ChainMethod::CYCLE,
@@ -75,6 +80,7 @@ inline constexpr ChainRule BIDIRECTIONAL_CYCLES = {.method = ChainMethod::CYCLE,
                                                    .binary = false,
                                                    .basic = false,
                                                    .nested = nullptr,
+                                                   .stepwise = false,
                                                    .also = nullptr};
 // 7.0.
 inline constexpr ChainRule FORCING_CHAINS = {.method = ChainMethod::FORCING,
@@ -83,6 +89,7 @@ inline constexpr ChainRule FORCING_CHAINS = {.method = ChainMethod::FORCING,
                                              .binary = false,
                                              .basic = false,
                                              .nested = nullptr,
+                                             .stepwise = false,
                                              .also = nullptr};
 // One digit, dynamic: 7.5.
 inline constexpr ChainRule NISHIO_CHAINS = {.method = ChainMethod::NISHIO,
@@ -91,6 +98,7 @@ inline constexpr ChainRule NISHIO_CHAINS = {.method = ChainMethod::NISHIO,
                                             .binary = false,
                                             .basic = false,
                                             .nested = nullptr,
+                                            .stepwise = false,
                                             .also = nullptr};
 // 8.0.
 inline constexpr ChainRule CELL_REGION_CHAINS = {.method = ChainMethod::MULTIPLE,
@@ -99,6 +107,7 @@ inline constexpr ChainRule CELL_REGION_CHAINS = {.method = ChainMethod::MULTIPLE
                                                  .binary = false,
                                                  .basic = false,
                                                  .nested = nullptr,
+                                                 .stepwise = false,
                                                  .also = nullptr};
 // 8.5.
 inline constexpr ChainRule DYNAMIC_CHAINS = {.method = ChainMethod::MULTIPLE,
@@ -107,6 +116,7 @@ inline constexpr ChainRule DYNAMIC_CHAINS = {.method = ChainMethod::MULTIPLE,
                                              .binary = true,
                                              .basic = false,
                                              .nested = nullptr,
+                                             .stepwise = false,
                                              .also = nullptr};
 // 9.0.
 inline constexpr ChainRule DYNAMIC_PLUS_CHAINS = {.method = ChainMethod::MULTIPLE,
@@ -115,18 +125,24 @@ inline constexpr ChainRule DYNAMIC_PLUS_CHAINS = {.method = ChainMethod::MULTIPL
                                                   .binary = true,
                                                   .basic = true,
                                                   .nested = nullptr,
+                                                  .stepwise = false,
                                                   .also = nullptr};
 // The nested rows' outer chains are dynamic chains that apply no basic
 // technique: only the chains they nest. With the basic techniques too,
 // Golden Nugget's first step is a 10.4 contradiction that pointing, hidden
 // pairs and a naked triple lead to, for the scale's 11.3. Dynamic chains with
-// forcing chains inside: 9.5.
+// forcing chains inside: 9.5. Taken a conclusion at a time, Easter Monster's
+// first step counts 341 nodes, for the scale's 10.8 (all of a stall's at
+// once: 663, 11.0). The rows above take a stall's conclusions together: one
+// at a time, Easter Monster's hardest step, of 10.0, would count 570 nodes,
+// not 895, for 11.5 against the scale's 11.6.
 inline constexpr ChainRule NESTED_FORCING_CHAINS = {.method = ChainMethod::MULTIPLE,
                                                     .links = {.cell = true, .unit = true},
                                                     .dynamic = true,
                                                     .binary = true,
                                                     .basic = false,
                                                     .nested = &FORCING_CHAINS,
+                                                    .stepwise = true,
                                                     .also = nullptr};
 // Each nesting row nests the chains of the one below it too, these first:
 // with cell and region chains alone inside, Golden Nugget's first step
@@ -140,6 +156,7 @@ inline constexpr ChainRule NESTED_CELL_REGION_CHAINS = {.method = ChainMethod::M
                                                         .binary = true,
                                                         .basic = false,
                                                         .nested = &FORCING_THEN_CELL_REGION_CHAINS,
+                                                        .stepwise = false,
                                                         .also = nullptr};
 inline constexpr ChainRule CELL_REGION_THEN_DYNAMIC_CHAINS =
     followed_by(CELL_REGION_CHAINS, &DYNAMIC_CHAINS);
@@ -154,6 +171,7 @@ inline constexpr ChainRule NESTED_DYNAMIC_CHAINS = {.method = ChainMethod::MULTI
                                                     .binary = true,
                                                     .basic = false,
                                                     .nested = &FORCING_THEN_DYNAMIC_CHAINS,
+                                                    .stepwise = false,
                                                     .also = nullptr};
 
 // A chain nested in another applies no basic technique: what its

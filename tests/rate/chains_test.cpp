@@ -302,13 +302,24 @@ TEST(Chains, NestingEndsWithDynamicChainsInside) {
         "nested cell or region forcing chains", 111);
 }
 
+// Easter Monster's hardest step, after its first five, is the scale's 11.6:
+// a contradiction from r4c3=7 of 895 nodes. Were the 10.0 row's chains to
+// follow their links after each nested conclusion, as the 9.5 row's do, it
+// would count 570, for 11.5.
+TEST(Chains, NestedCellRegionChainsTakeAStallsConclusionsTogether) {
+    expect_next_step(
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1", 5,
+        "nested cell or region forcing chains", 116);
+}
+
 // The cheapest first step each nested row finds on Easter Monster and Golden
 // Nugget, whose first steps the published scale rates 10.8 and 11.3 (0: none).
 // Each figure moves if the rows' rules do: with the basic techniques applied
 // by the outer chains, Golden Nugget's 9.5 row finds a 10.4; with each row
 // nesting its own chains alone, its 10.0 row gives 11.5 and Easter Monster's
 // 11.2; with a contradiction's nested chains counted in each of its two
-// chains, Easter Monster's 9.5 row gives 11.1.
+// chains, Easter Monster's 9.5 row gives 11.1; with the 9.5 row's outer chain
+// taking all of a stall's conclusions before it follows its links, 11.0.
 TEST(Chains, NestedRowsFirstStepsOnTheFamousPuzzles) {
     const char *const EASTER_MONSTER =
         "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
@@ -319,7 +330,7 @@ TEST(Chains, NestedRowsFirstStepsOnTheFamousPuzzles) {
         const char *technique;
         int value;
     } ROWS[] = {
-        {EASTER_MONSTER, "nested forcing chains", 110},
+        {EASTER_MONSTER, "nested forcing chains", 108},
         {EASTER_MONSTER, "nested cell or region forcing chains", 111},
         {EASTER_MONSTER, "nested dynamic forcing chains", 115},
         {GOLDEN_NUGGET, "nested forcing chains", 0},
@@ -336,6 +347,44 @@ TEST(Chains, NestedRowsFirstStepsOnTheFamousPuzzles) {
         const bool found = TECHNIQUES[rung].find(state, step);
         EXPECT_EQ(step.fault, nullptr);
         EXPECT_EQ(found ? step.value : 0, row.value) << describe_step(step);
+    }
+}
+
+// Easter Monster after its first seven steps, the 9.5 row asked alone, the
+// rows above it below 10.7 (the ladder asks them below 10.6). Once a row has a
+// limit, its outer chains run to a depth, and a conclusion found inside that
+// rests on an off at that depth is refused; the static chains inside are not
+// searched where the outer chain's origin, less only its shallower offs,
+// shows that none could rest on those alone. With the offs one shallower put
+// back too, the 10.5 row takes another step here.
+TEST(Chains, NestedRowsAskedWithALimitOnEasterMonster) {
+    const Candidates state = after_steps(
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1", 7);
+    const struct {
+        const char *technique;
+        int limit;        // tenths; none: INT16_MAX
+        const char *step; // as --steps prints it, or "" for none cheaper than the limit
+    } ROWS[] = {
+        {"nested forcing chains", INT16_MAX,
+         "106 nested forcing chains: r4c8=1 -> r4c8<>2 -> r2c1<>2 (by a nested chain of 12) -> "
+         "r3c2=2 -> r3c2<>4 -> r3c1=4; r4c8=1 -> r4c5<>1 -> r4c5=6 -> r4c1<>6 -> r5c2=6 -> "
+         "r5c2<>1 -> r7c2=1 -> r8c3<>1 -> r8c3=5 -> r1c3<>5 -> r3c1=5 -> r3c1<>4; removes 1 "
+         "from r4c8"},
+        {"nested cell or region forcing chains", 107, ""},
+        {"nested dynamic forcing chains", 107,
+         "106 nested dynamic forcing chains: r7c2=1 -> r5c1<>8 (by a nested chain of 2); r7c2<>1 "
+         "-> r5c1<>8 (by a nested chain of 2); removes 8 from r5c1"},
+    };
+    for (const auto &row : ROWS) {
+        SCOPED_TRACE(std::string(row.technique) + " below " + std::to_string(row.limit));
+        const int rung = technique_index(row.technique);
+        Step step;
+        step.rung = static_cast<int8_t>(rung);
+        step.value = TECHNIQUES[rung].value;
+        step.limit = static_cast<int16_t>(row.limit);
+        const bool found = TECHNIQUES[rung].find(state, step);
+        EXPECT_EQ(step.fault, nullptr);
+        EXPECT_EQ(found ? std::to_string(step.value) + " " + describe_step(step) : "", row.step);
     }
 }
 
