@@ -169,6 +169,7 @@ struct Closure {
     ClosureNeed made;              // what of the rest holds for the graph
     int components;                // their count
     int16_t compact[NODE_COUNT];   // a node's index among the nodes of the state's candidates
+    int16_t node_at[NODE_COUNT];   // by compact index: its node
     int16_t component[NODE_COUNT]; // a node's component, those it leads to numbered first
     int16_t size[NODE_COUNT];      // by component: its nodes
     int words;                     // of a set of compact indices
@@ -179,6 +180,7 @@ struct Closure {
     int16_t member_first[NODE_COUNT + 1];
     int32_t edge[NODE_COUNT];
     bool stacked[NODE_COUNT];
+    int16_t taken_by[NODE_COUNT]; // by component: the last whose reach took its reach in
 };
 
 // A state's digits by place: for each unit and digit, the positions 0..8 in
@@ -334,6 +336,10 @@ struct Engine {
     std::vector<uint64_t> reach; // per candidate, the nodes its on start reaches
     std::vector<int16_t>
         rested; // nested: per candidate, the rest of each node its on start reaches
+    // Reach by closure: the row's epoch in which each candidate's rested was recorded.
+    uint32_t rested_at[CANDIDATE_COUNT] = {};
+    uint32_t rested_epoch = 0;
+    bool reach_closure = false; // the row being searched takes its reach from closure
     std::unique_ptr<Engine> inner;
     const Graph *graph = nullptr;            // the links of the state and rule being searched
     const Closure *closure = nullptr;        // static links: what graph's nodes reach
@@ -542,6 +548,10 @@ void number_present(Closure &closure, const Candidates &state) {
             const bool present = (mask >> digit & 1) != 0;
             closure.compact[off] = static_cast<int16_t>(present ? count : -1);
             closure.compact[off + 1] = static_cast<int16_t>(present ? count + 1 : -1);
+            if (present) {
+                closure.node_at[count] = static_cast<int16_t>(off);
+                closure.node_at[count + 1] = static_cast<int16_t>(off + 1);
+            }
             count += present ? 2 : 0;
         }
     }
@@ -589,7 +599,12 @@ int components_of(Closure &closure, const Graph &graph) {
             const int node = closure.path[depth];
             if (closure.edge[node] < graph.first[node + 1]) {
                 const int next = graph.next[closure.edge[node]++];
-                if (closure.order[next] < 0) {
+                if (closure.order[next] < 0 && graph.first[next] == graph.first[next + 1]) {
+                    // A node without links is a component alone, taken as the
+                    // search would take it: stacked and at once its own root.
+                    visit(closure, graph, tarjan, next);
+                    pop_component(closure, tarjan, next);
+                } else if (closure.order[next] < 0) {
                     visit(closure, graph, tarjan, next);
                     closure.path[++depth] = static_cast<int16_t>(next);
                 } else if (closure.stacked[next]) {
@@ -609,10 +624,12 @@ int components_of(Closure &closure, const Graph &graph) {
 }
 
 // What each component reaches: its own nodes and all that the components it
-// links to reach, which the search numbered before it.
+// links to reach, which the search numbered before it, each taken in once;
+// a node without links reaches itself alone, a bit to set.
 void reach_of_components(Closure &closure, const Graph &graph, int components) {
     const auto words = static_cast<size_t>(closure.words);
     closure.reach.assign(static_cast<size_t>(components) * words, 0);
+    std::fill(closure.taken_by, closure.taken_by + components, int16_t{-1});
     for (int component = 0; component < components; ++component) {
         uint64_t *reach = &closure.reach[static_cast<size_t>(component) * words];
         for (int i = closure.member_first[component]; i < closure.member_first[component + 1];
@@ -620,9 +637,15 @@ void reach_of_components(Closure &closure, const Graph &graph, int components) {
             const int node = closure.members[i];
             set_bit(reach, closure.compact[node]);
             for (int32_t link = graph.first[node]; link < graph.first[node + 1]; ++link) {
-                const int other = closure.component[graph.next[link]];
-                if (other == component)
+                const int next = graph.next[link];
+                if (graph.first[next] == graph.first[next + 1]) {
+                    set_bit(reach, closure.compact[next]);
                     continue;
+                }
+                const int other = closure.component[next];
+                if (other == component || closure.taken_by[other] == component)
+                    continue;
+                closure.taken_by[other] = static_cast<int16_t>(component);
                 const uint64_t *further = &closure.reach[static_cast<size_t>(other) * words];
                 for (size_t word = 0; word < words; ++word)
                     reach[word] |= further[word];
@@ -650,6 +673,19 @@ bool reaches(const Closure &closure, int node, int goal) {
     const auto words = static_cast<size_t>(closure.words);
     return test_bit(&closure.reach[static_cast<size_t>(closure.component[node]) * words],
                     closure.compact[goal]);
+}
+
+// What a search from node reaches, by compact index.
+const uint64_t *reach_row(const Closure &closure, int node) {
+    return &closure.reach[static_cast<size_t>(closure.component[node] * closure.words)];
+}
+
+// The nodes of a set by compact index, as a set of nodes.
+void nodes_of(const Closure &closure, const uint64_t *compact, uint64_t *nodes) {
+    std::memset(nodes, 0, sizeof(uint64_t) * NODE_WORDS);
+    for (int word = 0; word < closure.words; ++word)
+        for (uint64_t bits = compact[word]; bits != 0; bits &= bits - 1)
+            set_bit(nodes, closure.node_at[word * 64 + std::countr_zero(bits)]);
 }
 
 // Whether a search from node could come back to it.
@@ -1743,6 +1779,63 @@ int16_t *rested_of(Engine &engine, int start) {
     return &engine.rested[static_cast<size_t>((start >> 1) * NODE_COUNT)];
 }
 
+// Whether the row takes what each candidate's on reaches from the closure
+// instead of searching it: a static search with no length cap, which nests
+// nothing, reaches all that its start reaches by the links, and records
+// nothing else unless asked for its rests.
+bool reach_by_closure(const ChainRule &rule, const Sink &sink) {
+    return sink.collect && !rule.dynamic && !rule.binary && rule.nested == nullptr;
+}
+
+void record_reach(Engine &engine, const Search &on, int start, const Sink &sink);
+
+// Drops from open the nodes the outer chain would refuse for the branch's
+// rests: placed below the deepest off it rests on, past its depth limit;
+// whether any is left.
+bool drop_refused(const int16_t *rested, const Sink &sink, uint64_t *open) {
+    uint64_t any = 0;
+    for (int word = 0; word < NODE_WORDS; ++word) {
+        for (uint64_t bits = open[word]; bits != 0; bits &= bits - 1) {
+            const int node = word * 64 + std::countr_zero(bits);
+            if (std::max(rested[node] + 1, 1) > sink.into->depth_limit)
+                open[word] &= ~(uint64_t{1} << (node & 63));
+        }
+        any |= open[word];
+    }
+    return any != 0;
+}
+
+// Reach by closure, as none_taken: whether the outer chain would take none of
+// the common nodes, a node refused when any branch's rests refuse it. The
+// rests recorded this row are read first; each branch not yet searched is
+// then searched, as search_candidates would have made it, and kept as the
+// branch's search in searched (the others null), until none is left.
+bool none_taken_by_rests(Engine &engine, const Candidates &state, const Cells *places,
+                         const ChainRule &rule, const int *starts, int branch_count,
+                         const uint64_t *common, const Sink &sink, Search **searched) {
+    uint64_t open[NODE_WORDS];
+    std::memcpy(open, common, sizeof open);
+    for (int i = 0; i < branch_count; ++i)
+        if (engine.rested_at[starts[i] >> 1] == engine.rested_epoch &&
+            !drop_refused(rested_of(engine, starts[i]), sink, open))
+            return true;
+    for (int i = 0; i < branch_count; ++i) {
+        const int candidate = starts[i] >> 1;
+        if (engine.rested_at[candidate] == engine.rested_epoch)
+            continue;
+        Search &on = workspace(engine, engine.branch[i]);
+        searched[i] = &on;
+        reset(on, state, places, rule, NODE_COUNT - 1);
+        start_at(on, starts[i]);
+        run(on, nullptr);
+        record_reach(engine, on, starts[i], sink);
+        engine.rested_at[candidate] = engine.rested_epoch;
+        if (!drop_refused(rested_of(engine, starts[i]), sink, open))
+            return true;
+    }
+    return false;
+}
+
 // Nested: whether the outer chain would take none of the common nodes, each
 // placed below the deepest off any branch rests on, so that the branches
 // need not be searched again.
@@ -1765,6 +1858,33 @@ bool none_taken(Engine &engine, const int *starts, int branch_count, const uint6
 // has been given; whether anything is left.
 bool common_reach(Engine &engine, const int *starts, int branch_count, const Sink &sink,
                   uint64_t *common) {
+    if (engine.reach_closure) {
+        const Closure &closure = *engine.closure;
+        uint64_t compact[NODE_WORDS];
+        const uint64_t *first = reach_row(closure, starts[0]);
+        uint64_t any = 0;
+        for (int word = 0; word < closure.words; ++word) {
+            compact[word] = first[word];
+            any |= compact[word];
+        }
+        for (int i = 1; i < branch_count && any != 0; ++i) {
+            const uint64_t *reach = reach_row(closure, starts[i]);
+            any = 0;
+            for (int word = 0; word < closure.words; ++word) {
+                compact[word] &= reach[word];
+                any |= compact[word];
+            }
+        }
+        if (any == 0)
+            return false;
+        nodes_of(closure, compact, common);
+        any = 0;
+        for (int word = 0; word < NODE_WORDS; ++word) {
+            common[word] &= ~(sink.into->seen[word] | sink.taken[word]);
+            any |= common[word];
+        }
+        return any != 0;
+    }
     // Branch by branch, over words in a row: the loads run in order, and
     // the search stops at the first branch that leaves nothing in common.
     const uint64_t *first = reach_of(engine, starts[0]);
@@ -1786,13 +1906,16 @@ bool common_reach(Engine &engine, const int *starts, int branch_count, const Sin
     return any != 0;
 }
 
-// Each branch's search to limit: one kept at that limit is taken as it is.
+// Each branch's search to limit: one kept at that limit, or searched already
+// (in branches, else null), is taken as it is.
 void search_branches(Engine &engine, const Candidates &state, const Cells *places,
                      const ChainRule &rule, const int *starts, int branch_count, int limit,
                      Search **branches) {
     const bool keep = engine.keep;
     for (int i = 0; i < branch_count; ++i) {
         const int candidate = starts[i] >> 1;
+        if (branches[i] != nullptr)
+            continue;
         if (keep && engine.kept_limit[candidate] == limit) {
             branches[i] = engine.kept[static_cast<size_t>(candidate)].get();
             continue;
@@ -1851,11 +1974,16 @@ void offer_all_reach(Sink &sink, Search *const *branches, int branch_count,
 void offer_common(Engine &engine, const Candidates &state, const Cells *places,
                   const ChainRule &rule, const int *starts, int branch_count, Sink &sink) {
     uint64_t common[NODE_WORDS];
-    if (!common_reach(engine, starts, branch_count, sink, common) ||
-        (sink.collect && none_taken(engine, starts, branch_count, common, sink)))
+    if (!common_reach(engine, starts, branch_count, sink, common))
         return;
+    Search *branches[9] = {};
+    if (engine.reach_closure
+            ? none_taken_by_rests(engine, state, places, rule, starts, branch_count, common, sink,
+                                  branches)
+            : sink.collect && none_taken(engine, starts, branch_count, common, sink))
+        return;
+    // Collecting, no cap: the limit none_taken_by_rests searched to.
     const int limit = std::min(length_cap(sink), NODE_COUNT) - 1;
-    Search *branches[9];
     search_branches(engine, state, places, rule, starts, branch_count, limit, branches);
     offer_all_reach(sink, branches, branch_count, common);
 }
@@ -1875,6 +2003,12 @@ bool prepare_multiple(Engine &engine, const ChainRule &rule, const Sink &sink) {
     // A nested search costs far more than its copy.
     const bool keep = rule.nested != nullptr && !sink.collect;
     engine.keep = keep;
+    engine.reach_closure = reach_by_closure(rule, sink);
+    if (engine.reach_closure && ++engine.rested_epoch == 0) {
+        // Wrapped: no entry may pass for one of this row.
+        std::fill(std::begin(engine.rested_at), std::end(engine.rested_at), 0u);
+        engine.rested_epoch = 1;
+    }
     if (keep) {
         engine.kept.resize(CANDIDATE_COUNT);
         std::fill(std::begin(engine.kept_limit), std::end(engine.kept_limit), -1);
@@ -2058,7 +2192,8 @@ void find_multiple(Engine &engine, const Candidates &state, const Cells *places,
     const bool keep = prepare_multiple(engine, rule, sink);
     if (engine.loose != nullptr)
         mark_alive(engine, state, sink);
-    if (!search_candidates(engine, state, places, rule, keep, sink))
+    if (engine.reach_closure ? spent(engine)
+                             : !search_candidates(engine, state, places, rule, keep, sink))
         return;
     offer_cell_forcing(engine, state, places, rule, sink);
     offer_unit_forcing(engine, state, places, rule, sink);
@@ -2170,9 +2305,10 @@ void prepare(Engine &engine, const Candidates &state, const Cells *places, const
 void find_by_rule(Engine &engine, const Candidates &state, const Cells *places,
                   const ChainRule &rule, Sink &sink) {
     prepare(engine, state, places, rule,
-            rule.method == ChainMethod::CYCLE     ? ClosureNeed::COMPONENTS
-            : rule.method == ChainMethod::FORCING ? ClosureNeed::REACH
-                                                  : ClosureNeed::NONE);
+            rule.method == ChainMethod::CYCLE ? ClosureNeed::COMPONENTS
+            : rule.method == ChainMethod::FORCING || reach_by_closure(rule, sink)
+                ? ClosureNeed::REACH
+                : ClosureNeed::NONE);
     // Only the static links a conclusion's chains take are on the loose links too.
     engine.loose = engine.loose_built != nullptr && !rule.dynamic && !rule.binary &&
                            kind_of(rule) == engine.loose_kind
@@ -2332,6 +2468,30 @@ int find_basic_step(const Candidates &state, int from, Step &step) {
         if ((basic.cells >> i & 1) != 0)
             step.proof_cells[step.proof_count++] = unit_cells[basic.unit][i];
     return basic.technique;
+}
+
+NodeSet static_reach(const Candidates &state, int cell, int digit, ReachBy by) {
+    static_assert(std::tuple_size_v<NodeSet> == NODE_WORDS);
+    Cells places[10];
+    places_of(state, places);
+    int64_t budget = CHAIN_BUDGET;
+    Engine engine;
+    engine.budget = &budget;
+    const ChainRule &rule = CELL_REGION_CHAINS;
+    const int start = node_of(cell, digit, true);
+    NodeSet reach{};
+    if (by == ReachBy::CLOSURE) {
+        prepare(engine, state, places, rule, ClosureNeed::REACH);
+        nodes_of(*engine.closure, reach_row(*engine.closure, start), reach.data());
+        return reach;
+    }
+    prepare(engine, state, places, rule, ClosureNeed::NONE);
+    Search &search = workspace(engine, engine.main);
+    reset(search, state, places, rule, NODE_COUNT - 1);
+    start_at(search, start);
+    run(search, nullptr);
+    std::memcpy(reach.data(), search.seen, sizeof search.seen);
+    return reach;
 }
 
 bool find_chain(const Candidates &state, const ChainRule &rule, Step &step, int64_t budget) {

@@ -2,6 +2,7 @@
 // search over candidates taken as true (on) or false (off), set by a rule record per technique.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -222,6 +223,18 @@ bool find_chain(const Candidates &state, const ChainRule &rule, Step &step,
 // -1 when none has one.
 constexpr int BASIC_TECHNIQUES = 8;
 int find_basic_step(const Candidates &state, int from, Step &step);
+
+// Where static_reach takes what a start reaches from.
+enum class ReachBy : int8_t {
+    SEARCH,  // a whole search on the links
+    CLOSURE, // the closure of the links, as a nested row's cell and region chains take it
+};
+
+// The nodes that a static search on cell and unit links from the digit's
+// on in the cell reaches on state; bit (cell * 9 + digit - 1) * 2 + on of
+// the node, 1 for on. The two ways agree.
+using NodeSet = std::array<uint64_t, 23>;
+NodeSet static_reach(const Candidates &state, int cell, int digit, ReachBy by);
 
 // find_chain as a finder of the ladder's table.
 template <const ChainRule &RULE> bool find_chain_of(const Candidates &state, Step &step) {

@@ -1,6 +1,7 @@
 // The chain engine: each kind of chain on a state where it is the first way
 // on, with its exact step and value; the value a chain's length adds; and
 // solves of public puzzles held against their solution.
+#include <bit>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -312,6 +313,23 @@ TEST(Chains, NestedCellRegionChainsTakeAStallsConclusionsTogether) {
         "nested cell or region forcing chains", 116);
 }
 
+// Easter Monster after its first seven steps: the chains nested inside
+// refuse a conclusion only where it would lie past the outer chain's depth
+// limit; refusing one at the limit too, the ladder takes "r7c2=1 -> r7c3<>1
+// ..." first.
+TEST(Chains, NestedConclusionsAtTheDepthLimitAreTaken) {
+    const Candidates state = after_steps(
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1", 7);
+    Step step;
+    ASSERT_TRUE(next_step(state, ALL_TECHNIQUES, step));
+    EXPECT_EQ(step.fault, nullptr);
+    EXPECT_EQ(describe_step(step),
+              "nested forcing chains: r4c8=1 -> r4c8<>2 -> r2c1<>2 (by a nested chain of 12) -> "
+              "r3c2=2 -> r3c2<>4 -> r3c1=4; r4c8=1 -> r4c5<>1 -> r4c5=6 -> r4c1<>6 -> r5c2=6 -> "
+              "r5c2<>1 -> r7c2=1 -> r8c3<>1 -> r8c3=5 -> r1c3<>5 -> r3c1=5 -> r3c1<>4; removes 1 "
+              "from r4c8");
+}
+
 // The cheapest first step each nested row finds on Easter Monster and Golden
 // Nugget, whose first steps the published scale rates 10.8 and 11.3 (0: none).
 // Each figure moves if the rows' rules do: with the basic techniques applied
@@ -441,6 +459,54 @@ TEST(Chains, BasicStepsAreTheFindersSteps) {
     EXPECT_EQ(compared, 100 * 5 * BASIC_TECHNIQUES);
     for (int technique = 0; technique < BASIC_TECHNIQUES; ++technique)
         EXPECT_GT(found[technique], 10) << technique;
+}
+
+// What a start's on reaches on static links, as the closure gives it to a
+// nested row's cell and region chains, is what a whole search reaches, on
+// Easter Monster and on public puzzles with candidates struck out at random
+// (a fixed sequence) as an outer chain's state strikes them, sparse to dense.
+TEST(Chains, ReachByClosureIsTheSearchsReach) {
+    std::vector<Candidates> states = {candidates_of(grid_of(
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1"))};
+    std::ifstream in(MASUGEN_RATE_DATA "/bank_sample.txt");
+    std::mt19937 random(20261226);
+    for (std::string line; std::getline(in, line) && states.size() < 41;) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string hash, row;
+        fields >> hash >> row;
+        for (const unsigned strike : {0u, 20u, 40u, 60u}) {
+            Candidates state = candidates_of(grid_of(row));
+            for (uint16_t &mask : state.mask)
+                for (int digit = 1; digit <= 9; ++digit)
+                    if (random() % 100 < strike)
+                        mask = static_cast<uint16_t>(mask & ~(1u << digit));
+            states.push_back(state);
+        }
+    }
+    ASSERT_EQ(states.size(), 41u);
+    int compared = 0, beyond_the_cell = 0;
+    for (size_t i = 0; i < states.size(); ++i) {
+        for (int cell = 0; cell < CELL_COUNT; ++cell) {
+            for (int digit = 1; digit <= 9; ++digit) {
+                if ((states[i].mask[cell] >> digit & 1) == 0)
+                    continue;
+                SCOPED_TRACE("state " + std::to_string(i) + " cell " + std::to_string(cell) +
+                             " digit " + std::to_string(digit));
+                const NodeSet searched = static_reach(states[i], cell, digit, ReachBy::SEARCH);
+                EXPECT_EQ(static_reach(states[i], cell, digit, ReachBy::CLOSURE), searched);
+                ++compared;
+                int nodes = 0;
+                for (const uint64_t word : searched)
+                    nodes += std::popcount(word);
+                beyond_the_cell += nodes > 9 ? 1 : 0;
+            }
+        }
+    }
+    // Reaches of every size, not only a cell's own digits.
+    EXPECT_GT(compared, 5000);
+    EXPECT_GT(beyond_the_cell, compared / 2);
 }
 
 // A search that passes its budget is a fault, never a step found by a search
