@@ -704,8 +704,8 @@ bool leads_back(const Search &search, int node) {
 
 // What follow_from records of a node it reaches from parent alone, as add would;
 // nested, the search's rests, and parent_rest the parent's rest.
-void reach_from(Search &search, int next, int16_t parent, const Rests *rests, int16_t parent_rest,
-                int depth) {
+inline void reach_from(Search &search, int next, int16_t parent, const Rests *rests,
+                       int16_t parent_rest, int depth) {
     if (rests != nullptr)
         search.rest[next] =
             is_on(next) ? std::max(parent_rest, link_rest(*rests, next, parent)) : parent_rest;
