@@ -82,9 +82,6 @@ bool one_bit(uint64_t bits) {
 bool two_bits(uint64_t bits) {
     return bits != 0 && one_bit(bits & (bits - 1));
 }
-bool one_cell(const Cells &set) {
-    return (set.word[0] == 0 && one_bit(set.word[1])) || (set.word[1] == 0 && one_bit(set.word[0]));
-}
 bool two_cells(const Cells &set) {
     return (set.word[0] == 0 && two_bits(set.word[1])) ||
            (set.word[1] == 0 && two_bits(set.word[0])) ||
@@ -121,6 +118,16 @@ constexpr UnitSets make_unit_sets() {
 }
 
 constexpr UnitSets UNIT_SETS = make_unit_sets();
+
+// Whether no unit holds both cell c and cell c + 64: then the union of a
+// unit's two words has as many bits as the unit's cells.
+constexpr bool units_fold() {
+    for (const Cells &unit : UNIT_SETS.unit)
+        if ((unit.word[0] & unit.word[1]) != 0)
+            return false;
+    return true;
+}
+static_assert(units_fold());
 
 // Whether an on node of the rule's searches turns its digit off in its box
 // first, then in the rest of its row, then of its column, not in reading
@@ -271,7 +278,7 @@ struct Search {
     std::vector<int16_t> parents; // the parents after the first, of the nodes that have them
     int depth_limit;              // nodes deeper than this are not followed
     int start;                    // the start node
-    int conflict;                 // a candidate reached both on and off, or -1
+    int conflict;                 // dynamic: a candidate reached both on and off, or -1
     int goal;                     // a node whose reaching ends the search, or -1
     bool done;                    // goal reached
     bool watch_cycles;            // record the nodes that lead back to the start
@@ -482,18 +489,19 @@ void reset(Search &search, const Candidates &origin, const Cells *places, const 
 // cell's digits the outer chain turned off, one inside a unit on the digit's
 // places there; and a node rests on all its parents rest on. The link from
 // from to the on node node:
-int16_t link_rest(const Search &search, int node, int from) {
+int16_t link_rest(const Rests &rests, int node, int from) {
     const int cell = cell_of(node), first = cell_of(from);
     if (first == cell)
-        return search.rests->cell[cell];
+        return rests.cell[cell];
     const int digit = digit_of(node);
+    const int8_t *units = cell_units[cell], *first_units = cell_units[first];
     int16_t deepest = -1;
     // Each unit's rest read, and taken where the cells share the unit:
     // which they share is no pattern a branch could learn.
     for (int kind = 0; kind < 3; ++kind) {
-        const int unit = cell_units[cell][kind];
-        const int16_t here = search.rests->unit[unit][digit];
-        deepest = cell_units[first][kind] == unit ? std::max(deepest, here) : deepest;
+        const int unit = units[kind];
+        const int16_t here = rests.unit[unit][digit];
+        deepest = first_units[kind] == unit ? std::max(deepest, here) : deepest;
     }
     return deepest;
 }
@@ -504,7 +512,7 @@ int16_t rest_of(const Search &search, int node, const int16_t *from, int from_co
         deepest = std::max(deepest, search.rest[from[i]]);
     if (!is_on(node) || from_count == 0)
         return deepest;
-    return std::max(deepest, link_rest(search, node, from[0]));
+    return std::max(deepest, link_rest(*search.rests, node, from[0]));
 }
 
 // Reaches node from the given parents (none for the start); false when it
@@ -531,7 +539,9 @@ bool add(Search &search, int node, const int16_t *from, int from_count, int extr
         search.parent[node] = from[0];
     if (from_count > 1) {
         search.parent_first[node] = static_cast<int32_t>(search.parents.size());
-        search.parents.insert(search.parents.end(), from + 1, from + from_count);
+        // One by one: a range insert is a library call, costlier for so few.
+        for (int i = 1; i < from_count; ++i)
+            search.parents.push_back(from[i]);
     }
     search.queue[search.tail++] = static_cast<int16_t>(node);
     if (test_bit(search.seen, node ^ 1) && search.conflict < 0)
@@ -717,12 +727,13 @@ bool leads_back(const Search &search, int node) {
     return reaches(closure, node, search.goal);
 }
 
-// What follow records of a node it reaches from parent alone, as add would;
-// parent_rest is the parent's rest, when nested.
-void reach_from(Search &search, int next, int16_t parent, int16_t parent_rest, int depth) {
-    if (search.rests != nullptr)
+// What follow_from records of a node it reaches from parent alone, as add would;
+// nested, the search's rests, and parent_rest the parent's rest.
+inline void reach_from(Search &search, int next, int16_t parent, const Rests *rests,
+                       int16_t parent_rest, int depth) {
+    if (rests != nullptr)
         search.rest[next] =
-            is_on(next) ? std::max(parent_rest, link_rest(search, next, parent)) : parent_rest;
+            is_on(next) ? std::max(parent_rest, link_rest(*rests, next, parent)) : parent_rest;
     search.depth[next] = static_cast<int16_t>(depth);
     search.extra[next] = 0;
     search.cause[next] = -1;
@@ -730,41 +741,69 @@ void reach_from(Search &search, int next, int16_t parent, int16_t parent_rest, i
     search.parent_count[next] = 1;
 }
 
+// The queue's end and the search's flags, held in locals while a drain runs.
+struct Front {
+    int tail;
+    int conflict;
+    bool done;
+};
+
+Front front_of(const Search &search) {
+    return Front{.tail = search.tail, .conflict = search.conflict, .done = search.done};
+}
+
+void store_front(Search &search, const Front &front) {
+    search.tail = front.tail;
+    search.conflict = front.conflict;
+    search.done = front.done;
+}
+
 // The links of the graph from node: all of an on node's, an off node's on
 // static links. Each reaches its node as add would from node alone; the
-// parent's depth and the search's flags are read once, as no link changes
-// them, and its queue's end and flags are held in locals. BOUNDED: the search
-// may be bounded by a closure or watch cycles, so it asks.
-template <bool BOUNDED> void follow(Search &search, int node) {
+// parent's depth and the search's fields are read once, as no link changes
+// them. DYNAMIC: the search's links are dynamic, and it records a
+// contradiction. BOUNDED: it may be bounded by a closure, watch cycles or
+// have a goal, so it asks. Inline in drain's loop, where front stays in registers.
+template <bool DYNAMIC, bool BOUNDED>
+inline void follow_from(Search &search, int node, Front &front) {
     const Graph &graph = *search.graph;
+    int32_t i = graph.first[node];
+    const int32_t end = graph.first[node + 1];
+    if (i == end) // most nodes of a static graph: nothing else to read
+        return;
     const int depth = search.depth[node] + 1;
     const bool deep = depth > search.depth_limit;
     const int start = BOUNDED && search.watch_cycles ? search.start : -1;
+    const int goal = search.goal;
     const auto parent = static_cast<int16_t>(node);
-    const int16_t parent_rest = search.rests != nullptr ? search.rest[node] : -1;
-    int tail = search.tail, conflict = search.conflict;
-    bool done = search.done;
-    for (int32_t i = graph.first[node]; i < graph.first[node + 1]; ++i) {
+    const Rests *const rests = search.rests;
+    const int16_t parent_rest = rests != nullptr ? search.rest[node] : -1;
+    for (; i < end; ++i) {
         const int next = graph.next[i];
         if (test_bit(search.seen, next)) {
             if (BOUNDED && next == start)
                 search.closures[search.closure_count++] = parent;
             continue;
         }
-        if (deep)
+        if (BOUNDED && deep) // drain follows no deep node of an unbounded search
             continue;
         set_bit(search.seen, next);
         if (BOUNDED && search.bound != nullptr && !leads_back(search, next))
             continue;
-        reach_from(search, next, parent, parent_rest, depth);
-        search.queue[tail++] = static_cast<int16_t>(next);
-        if (conflict < 0 && test_bit(search.seen, next ^ 1))
-            conflict = next >> 1;
-        done = done || next == search.goal;
+        reach_from(search, next, parent, rests, parent_rest, depth);
+        search.queue[front.tail++] = static_cast<int16_t>(next);
+        if (DYNAMIC && front.conflict < 0 && test_bit(search.seen, next ^ 1))
+            front.conflict = next >> 1;
+        if (BOUNDED)
+            front.done = front.done || next == goal;
     }
-    search.tail = tail;
-    search.conflict = conflict;
-    search.done = done;
+}
+
+// follow_from for a static search that watches cycles.
+void follow(Search &search, int node) {
+    Front front = front_of(search);
+    follow_from<false, true>(search, node, front);
+    store_front(search, front);
 }
 
 // Dynamic: the cell's last digit, implied by the offs of all its others.
@@ -786,7 +825,8 @@ void cell_single(Search &search, int cell) {
 // Dynamic: the digit's last place in the unit, implied by the offs of all its others.
 void unit_single(Search &search, int unit, int digit) {
     const Cells left = both(search.places[digit], UNIT_SETS.unit[unit]);
-    if (!one_cell(left))
+    // As units_fold holds, one bit of the two words' union is one cell.
+    if (!one_bit(left.word[0] | left.word[1]))
         return;
     const int last = first_of(left);
     if (test_bit(search.seen, node_of(last, digit, true)))
@@ -804,7 +844,7 @@ void unit_single(Search &search, int unit, int digit) {
 }
 
 // Dynamic: an off's strong links, read from the state the chain has built.
-void expand_off(Search &search, int node) {
+inline void expand_off(Search &search, int node) {
     const int cell = cell_of(node), digit = digit_of(node);
     search.mask[cell] = static_cast<uint16_t>(search.mask[cell] & ~digit_bit(digit));
     remove_cell(search.places[digit], cell);
@@ -1316,30 +1356,39 @@ bool apply_nested(Search &search, Engine &engine);
 template <bool DYNAMIC, bool BOUNDED> bool drain(Search &search) {
     int64_t budget = *search.budget;
     bool stopped = false;
-    while (search.head < search.tail && !search.done) {
-        if ((DYNAMIC && search.conflict >= 0) || --budget < 0) {
+    Front front = front_of(search);
+    int head = search.head;
+    const int depth_limit = search.depth_limit;
+    while (head < front.tail && !front.done) {
+        if ((DYNAMIC && front.conflict >= 0) || --budget < 0) {
             stopped = true;
             break;
         }
-        const int node = search.queue[search.head++];
-        const bool deep = search.depth[node] >= search.depth_limit;
+        const int node = search.queue[head++];
+        const bool deep = search.depth[node] >= depth_limit;
         // On static links the queue runs in depth order: past the limit nothing follows.
         if (!DYNAMIC && deep) {
             stopped = true;
             break;
         }
-        if (DYNAMIC && !is_on(node))
+        if (DYNAMIC && !is_on(node)) {
+            // add moves the queue's end and the flags.
+            store_front(search, front);
             expand_off(search, node);
-        else if (BOUNDED || !deep)
-            follow<BOUNDED>(search, node);
+            front = front_of(search);
+        } else if (BOUNDED || !deep) {
+            follow_from<DYNAMIC, BOUNDED>(search, node, front);
+        }
     }
+    search.head = head;
+    store_front(search, front);
     *search.budget = budget;
     return !stopped;
 }
 
 // drain, as the search's links and bounds ask.
 bool follow_queue(Search &search) {
-    const bool bounded = search.bound != nullptr || search.watch_cycles;
+    const bool bounded = search.bound != nullptr || search.watch_cycles || search.goal >= 0;
     return search.rule->dynamic
                ? (bounded ? drain<true, true>(search) : drain<true, false>(search))
                : (bounded ? drain<false, true>(search) : drain<false, false>(search));
@@ -1586,7 +1635,7 @@ void offer_first_loop(Search &search, const Cells *places, int start, Sink &sink
         if (i == search.closure_count) {
             if (search.head == search.tail || --*search.budget < 0)
                 return;
-            follow<true>(search, search.queue[search.head++]);
+            follow(search, search.queue[search.head++]);
             continue;
         }
         const int last = search.closures[i++];
