@@ -320,8 +320,32 @@ struct Sink {
     Step *step;
     const Candidates *outer;    // collecting: the state the outer chain started from
     const Search *into;         // collecting: the outer chain, stalled, that takes the conclusions
+    const uint64_t *held;       // collecting: the nodes it would turn down, as it has them
     uint64_t taken[NODE_WORDS]; // collecting: the targets of the conclusions kept
     std::vector<Conclusion> collected;
+};
+
+// Nested: the conclusions of stalls already computed, by what the techniques
+// inside read of a stall where no depth limit can refuse a conclusion: the
+// rules and the chain's state. Each is kept as if the outer chain had no
+// node and had started from every candidate, so that outer chains of other
+// nodes and origins take it too. Linear probing; when full, all is
+// forgotten, which changes no conclusion.
+constexpr int STALL_SLOTS = 16384;              // a power of two; about 5 MB
+constexpr int STALL_FILL = STALL_SLOTS / 4 * 3; // the entries held at most
+constexpr size_t STALL_CONCLUSIONS = 131072;    // about 14 MB
+struct StallEntry {
+    uint64_t hash;
+    bool used;
+    const ChainRule *rules;
+    Candidates state;
+    int64_t spent;         // the budget its computation took
+    uint32_t first, count; // its conclusions in the memo's pool
+};
+struct StallMemo {
+    std::vector<StallEntry> slots; // STALL_SLOTS
+    std::vector<Conclusion> pool;
+    int used = 0;
 };
 
 // The workspaces of a technique, made on first use and kept for the next start.
@@ -355,6 +379,7 @@ struct Engine {
     // Nested: apply_nested's workspaces, made on first use; rests points to the first.
     std::unique_ptr<Rests> own_rests;
     std::unique_ptr<Sink> sink;
+    std::unique_ptr<StallMemo> stalls;
     int64_t *budget;              // shared by the engines nested in one another
     const Rests *rests = nullptr; // nested: the outer chain's offs, for its searches
     // Nested, when the outer chain has offs too deep for a conclusion to rest
@@ -1500,7 +1525,7 @@ void add_relied(Search &search, int node, const Candidates &outer, uint64_t *rel
 // Whether the outer chain would turn the conclusion down anyway: it has the
 // node already, or an earlier conclusion gives it first.
 bool refused(const Sink &sink, int target) {
-    return sink.collect && (test_bit(sink.into->seen, target) || test_bit(sink.taken, target));
+    return sink.collect && (test_bit(sink.held, target) || test_bit(sink.taken, target));
 }
 
 // Offers the conclusion target (an on node places, an off node eliminates),
@@ -1880,7 +1905,7 @@ bool common_reach(Engine &engine, const int *starts, int branch_count, const Sin
         nodes_of(closure, compact, common);
         any = 0;
         for (int word = 0; word < NODE_WORDS; ++word) {
-            common[word] &= ~(sink.into->seen[word] | sink.taken[word]);
+            common[word] &= ~(sink.held[word] | sink.taken[word]);
             any |= common[word];
         }
         return any != 0;
@@ -1892,7 +1917,7 @@ bool common_reach(Engine &engine, const int *starts, int branch_count, const Sin
     for (int word = 0; word < NODE_WORDS; ++word) {
         common[word] = first[word];
         if (sink.collect)
-            common[word] &= ~(sink.into->seen[word] | sink.taken[word]);
+            common[word] &= ~(sink.held[word] | sink.taken[word]);
         any |= common[word];
     }
     for (int i = 1; i < branch_count && any != 0; ++i) {
@@ -2042,7 +2067,7 @@ void offer_both_reach(Sink &sink, Search &on, Search &off) {
     for (int word = 0; word < NODE_WORDS; ++word) {
         uint64_t both_reach = on.seen[word] & off.seen[word];
         if (sink.collect)
-            both_reach &= ~(sink.into->seen[word] | sink.taken[word]);
+            both_reach &= ~(sink.held[word] | sink.taken[word]);
         for (uint64_t bits = both_reach; bits != 0; bits &= bits - 1) {
             const int node = word * 64 + std::countr_zero(bits);
             if (!wanted(sink, on.depth[node] + off.depth[node] + 2))
@@ -2397,46 +2422,156 @@ void loosen(const Search &search, Engine &engine) {
     engine.loose_built = &closure;
 }
 
+uint64_t mix(uint64_t hash, uint64_t word) {
+    return std::rotl((hash ^ word) * 0x9E3779B97F4A7C15ULL, 29);
+}
+
+// A stall's slot in the memo: its entry, or the free slot it would take.
+StallEntry &stall_slot(StallMemo &memo, const Search &search, uint64_t hash) {
+    for (uint64_t at = hash;; ++at) {
+        StallEntry &entry = memo.slots[at & (STALL_SLOTS - 1)];
+        if (!entry.used ||
+            (entry.hash == hash && entry.rules == search.rule->nested &&
+             std::memcmp(entry.state.mask, search.mask, sizeof entry.state.mask) == 0 &&
+             std::memcmp(entry.state.value, search.origin->value, sizeof entry.state.value) == 0))
+            return entry;
+    }
+}
+
+uint64_t stall_hash(const Search &search) {
+    uint64_t hash = 0;
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        hash = mix(hash, uint64_t{static_cast<uint8_t>(search.origin->value[cell])} << 16 |
+                             search.mask[cell]);
+    return hash;
+}
+
+// Keeps what the stall concluded, at the cost spent, forgetting all first when full.
+void remember_stall(StallMemo &memo, const Search &search, uint64_t hash, const Sink &sink,
+                    int64_t spent) {
+    if (memo.used >= STALL_FILL || memo.pool.size() + sink.collected.size() > STALL_CONCLUSIONS) {
+        for (StallEntry &entry : memo.slots)
+            entry.used = false;
+        memo.pool.clear();
+        memo.used = 0;
+    }
+    if (sink.collected.size() > STALL_CONCLUSIONS)
+        return;
+    StallEntry &entry = stall_slot(memo, search, hash);
+    entry.used = true;
+    entry.hash = hash;
+    entry.rules = search.rule->nested;
+    entry.state = chain_state(search);
+    entry.spent = spent;
+    entry.first = static_cast<uint32_t>(memo.pool.size());
+    entry.count = static_cast<uint32_t>(sink.collected.size());
+    memo.pool.insert(memo.pool.end(), sink.collected.begin(), sink.collected.end());
+    ++memo.used;
+}
+
+// What a stall kept in the memo takes for the outer chain: no node, every candidate.
+constexpr uint64_t NO_NODES[NODE_WORDS] = {};
+constexpr Candidates make_every_candidate() {
+    Candidates every{};
+    for (uint16_t &mask : every.mask)
+        mask = ALL_DIGITS;
+    return every;
+}
+constexpr Candidates EVERY_CANDIDATE = make_every_candidate();
+
+// The techniques inside, applied on the chain's state: their conclusions
+// into sink. Shared: as the memo keeps them (the targets the chain has and
+// the relied offs it does not have are then dropped as they are taken).
+void collect_nested(Search &search, Engine &engine, Sink &sink, bool shared) {
+    const Candidates state = chain_state(search);
+    Cells places[10];
+    places_of(state, places);
+    if (!engine.own_chains)
+        engine.own_chains = std::make_shared<ChainMemo>();
+    engine.chains = engine.own_chains.get();
+    sink.base = sink.limit = sink.value = 0;
+    sink.collect = true;
+    sink.found = false;
+    sink.step = nullptr;
+    sink.outer = shared ? &EVERY_CANDIDATE : search.origin;
+    sink.into = &search;
+    sink.held = shared ? NO_NODES : search.seen;
+    std::memset(sink.taken, 0, sizeof sink.taken);
+    sink.collected.clear();
+    loosen(search, engine);
+    for (const ChainRule *inner = search.rule->nested; inner != nullptr; inner = inner->also)
+        find_by_rule(engine, state, places, *inner, sink);
+}
+
 // Nested: what the techniques inside find in turn on the chain's state,
 // added as nodes of the chain, each carrying the length of the chain that
 // found it; a conclusion an earlier technique gave is not taken again.
 bool apply_nested(Search &search, Engine &engine) {
-    const Candidates state = chain_state(search);
-    Cells places[10];
-    places_of(state, places);
     if (!engine.own_rests)
         engine.own_rests = std::make_unique_for_overwrite<Rests>(); // rests_of writes it all
     rests_of(search, *engine.own_rests);
     engine.rests = engine.own_rests.get();
     if (!engine.sink)
         engine.sink = std::make_unique<Sink>();
-    if (!engine.own_chains)
-        engine.own_chains = std::make_shared<ChainMemo>();
-    engine.chains = engine.own_chains.get();
     Sink &sink = *engine.sink;
-    sink.base = sink.limit = sink.value = 0;
-    sink.collect = true;
-    sink.found = false;
-    sink.step = nullptr;
-    sink.outer = search.origin;
-    sink.into = &search;
-    std::memset(sink.taken, 0, sizeof sink.taken);
-    sink.collected.clear();
-    loosen(search, engine);
-    for (const ChainRule *inner = search.rule->nested; inner != nullptr; inner = inner->also)
-        find_by_rule(engine, state, places, *inner, sink);
+    // A conclusion rests on outer offs no deeper than the deepest, so with
+    // all of them above the depth limit none is refused for its depth, nor
+    // any off loosened: what the stall concludes is the memo's key's alone.
+    const int16_t *const cell_rests = engine.own_rests->cell;
+    const bool unlimited =
+        *std::max_element(cell_rests, cell_rests + CELL_COUNT) + 1 <= search.depth_limit;
+    const Conclusion *conclusions = nullptr;
+    size_t count = 0;
+    if (unlimited) {
+        if (!engine.stalls) {
+            engine.stalls = std::make_unique<StallMemo>();
+            engine.stalls->slots.resize(STALL_SLOTS);
+        }
+        StallMemo &memo = *engine.stalls;
+        const uint64_t hash = stall_hash(search);
+        const StallEntry &entry = stall_slot(memo, search, hash);
+        if (entry.used) {
+            // Charged as its first computation was, so the budget runs out
+            // where it would have.
+            *engine.budget -= entry.spent;
+            conclusions = memo.pool.data() + entry.first;
+            count = entry.count;
+        } else {
+            const int64_t before = *engine.budget;
+            collect_nested(search, engine, sink, true);
+            // One cut short by the budget is not kept: the solve fails anyway.
+            if (*engine.budget >= 0)
+                remember_stall(memo, search, hash, sink, before - *engine.budget);
+        }
+    } else {
+        collect_nested(search, engine, sink, false);
+    }
+    if (conclusions == nullptr) {
+        conclusions = sink.collected.data();
+        count = sink.collected.size();
+    }
+    // A relied off is the outer chain's only where its origin has the candidate.
+    uint64_t origin[CANDIDATE_WORDS] = {};
+    for (int cell = 0; cell < CELL_COUNT; ++cell)
+        for (unsigned digits = search.origin->mask[cell]; digits != 0; digits &= digits - 1)
+            set_bit(origin, cell * 9 + std::countr_zero(digits) - 1);
     bool added = false;
-    for (const Conclusion &conclusion : sink.collected) {
+    for (size_t i = 0; i < count; ++i) {
+        const Conclusion &conclusion = conclusions[i];
+        // A node the chain has was turned down at the stall: it is not taken again.
+        if (test_bit(search.seen, conclusion.target))
+            continue;
         // Implied by the outer offs the nested chains rest on; by the start
         // when they rest on none.
         int16_t from[CANDIDATE_COUNT];
-        int count = 0;
+        int from_count = 0;
         for (int word = 0; word < CANDIDATE_WORDS; ++word)
-            for (uint64_t bits = conclusion.relied[word]; bits != 0; bits &= bits - 1)
-                from[count++] = static_cast<int16_t>((word * 64 + std::countr_zero(bits)) * 2);
-        if (count == 0)
-            from[count++] = static_cast<int16_t>(search.start);
-        if (!add(search, conclusion.target, from, count, conclusion.length))
+            for (uint64_t bits = conclusion.relied[word] & origin[word]; bits != 0;
+                 bits &= bits - 1)
+                from[from_count++] = static_cast<int16_t>((word * 64 + std::countr_zero(bits)) * 2);
+        if (from_count == 0)
+            from[from_count++] = static_cast<int16_t>(search.start);
+        if (!add(search, conclusion.target, from, from_count, conclusion.length))
             continue;
         added = true;
         if (search.rule->stepwise && !follow_queue(search))

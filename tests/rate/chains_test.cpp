@@ -406,6 +406,44 @@ TEST(Chains, NestedRowsAskedWithALimitOnEasterMonster) {
     }
 }
 
+// The nested rows asked one after another on Easter Monster's states through
+// one solve's memo, which keeps what their stalls concluded: each finds the
+// step it finds alone, though the rows nest other rules, a limit refuses what
+// lies past its depth, and the next state's outer chains start from another origin.
+TEST(Chains, NestedRowsSharingASolvesMemoFindWhatEachFindsAlone) {
+    const char *const EASTER_MONSTER =
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
+    const struct {
+        int steps; // taken before
+        const char *technique;
+        int limit; // tenths; none: INT16_MAX
+    } ASKS[] = {
+        {7, "nested forcing chains", INT16_MAX},
+        {7, "nested dynamic forcing chains", 107},
+        {8, "nested forcing chains", INT16_MAX},
+    };
+    const Candidates states[] = {after_steps(EASTER_MONSTER, 7), after_steps(EASTER_MONSTER, 8)};
+    LoopMemo memo;
+    for (const auto &ask : ASKS) {
+        SCOPED_TRACE(std::to_string(ask.steps) + " steps, " + ask.technique + " below " +
+                     std::to_string(ask.limit));
+        const Candidates &state = states[ask.steps - 7];
+        const int rung = technique_index(ask.technique);
+        Step alone, shared;
+        alone.rung = shared.rung = static_cast<int8_t>(rung);
+        alone.value = shared.value = TECHNIQUES[rung].value;
+        alone.limit = shared.limit = static_cast<int16_t>(ask.limit);
+        shared.loop_memo = &memo;
+        const bool found = TECHNIQUES[rung].find(state, alone);
+        ASSERT_EQ(TECHNIQUES[rung].find(state, shared), found);
+        EXPECT_EQ(shared.fault, nullptr);
+        if (found) {
+            EXPECT_EQ(shared.value, alone.value);
+            EXPECT_EQ(describe_step(shared), describe_step(alone));
+        }
+    }
+}
+
 // What the ladder's own finders take first, from the basic technique from on.
 int first_by_finders(const Candidates &state, int from, Step &step) {
     for (int technique = from; technique < BASIC_TECHNIQUES; ++technique) {
