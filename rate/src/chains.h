@@ -132,7 +132,8 @@ inline constexpr ChainRule DYNAMIC_PLUS_CHAINS = {.method = ChainMethod::MULTIPL
 // technique: only the chains they nest. With the basic techniques too,
 // Golden Nugget's first step is a 10.4 contradiction that pointing, hidden
 // pairs and a naked triple lead to, for the scale's 11.3. Dynamic chains with
-// forcing chains inside: 9.5. Taken a conclusion at a time, Easter Monster's
+// forcing chains inside: 9.5. Taken a conclusion at a time, as the 9.0 row
+// takes its basic techniques a step at a time, Easter Monster's
 // first step counts 341 nodes, for the scale's 10.8 (all of a stall's at
 // once: 663, 11.0). The rows above take a stall's conclusions together: one
 // at a time, Easter Monster's hardest step, of 10.0, would count 570 nodes,
