@@ -390,12 +390,9 @@ struct Engine {
     const Closure *loose = nullptr; // loose_built while a rule on its links is searched, else null
     std::unique_ptr<Graph> loose_graph;
     std::unique_ptr<Closure> loose_closure;
-    std::vector<int16_t> loose_nodes; // by compact index of loose_closure, the node
-    // Static cell and region forcing with loose: the bases that may still
-    // conclude, and the candidates whose on searches they read.
+    // Static cell and region forcing with loose: the bases that may still conclude.
     bool cell_alive[CELL_COUNT];
     uint16_t unit_alive[UNIT_COUNT]; // by digit
-    uint64_t needed[CANDIDATE_WORDS];
 };
 
 Search &workspace(Engine &engine, std::unique_ptr<Search> &search) {
@@ -2097,8 +2094,6 @@ bool search_candidates(Engine &engine, const Candidates &state, const Cells *pla
             if (cap < 2 || spent(engine))
                 return false;
             const int start = node_of(cell, digit, true);
-            if (engine.loose != nullptr && !test_bit(engine.needed, start >> 1))
-                continue;
             Search &on =
                 keep ? workspace(engine, engine.kept[static_cast<size_t>(start >> 1)]) : main;
             reset(on, state, places, rule, std::min(cap, NODE_COUNT) - 1);
@@ -2126,15 +2121,30 @@ bool search_candidates(Engine &engine, const Candidates &state, const Cells *pla
     return true;
 }
 
+// A cell's branches: the on of each of its candidates; their count.
+int cell_starts(const Candidates &state, int cell, int *starts) {
+    int count = 0;
+    for (int digit = 1; digit <= 9; ++digit)
+        if ((state.mask[cell] & digit_bit(digit)) != 0)
+            starts[count++] = node_of(cell, digit, true);
+    return count;
+}
+
+// A digit's branches in a unit: the on of each of its places; their count.
+int unit_starts(const Candidates &state, int unit, int digit, int *starts) {
+    int count = 0;
+    for (int8_t cell : unit_cells[unit])
+        if ((state.mask[cell] & digit_bit(digit)) != 0)
+            starts[count++] = node_of(cell, digit, true);
+    return count;
+}
+
 // Cell forcing: what every candidate of a cell reaches when on.
 void offer_cell_forcing(Engine &engine, const Candidates &state, const Cells *places,
                         const ChainRule &rule, Sink &sink) {
     int starts[9];
     for (int cell = 0; cell < CELL_COUNT; ++cell) {
-        int count = 0;
-        for (int digit = 1; digit <= 9; ++digit)
-            if ((state.mask[cell] & digit_bit(digit)) != 0)
-                starts[count++] = node_of(cell, digit, true);
+        const int count = cell_starts(state, cell, starts);
         if (count >= 2 && length_cap(sink) >= 2 && !spent(engine) &&
             (engine.loose == nullptr || engine.cell_alive[cell]))
             offer_common(engine, state, places, rule, starts, count, sink);
@@ -2147,10 +2157,7 @@ void offer_unit_forcing(Engine &engine, const Candidates &state, const Cells *pl
     int starts[9];
     for (int unit = 0; unit < UNIT_COUNT; ++unit) {
         for (int digit = 1; digit <= 9; ++digit) {
-            int count = 0;
-            for (int8_t cell : unit_cells[unit])
-                if ((state.mask[cell] & digit_bit(digit)) != 0)
-                    starts[count++] = node_of(cell, digit, true);
+            const int count = unit_starts(state, unit, digit, starts);
             if (count >= 2 && length_cap(sink) >= 2 && !spent(engine) &&
                 (engine.loose == nullptr || (engine.unit_alive[unit] >> digit & 1) != 0))
                 offer_common(engine, state, places, rule, starts, count, sink);
@@ -2160,49 +2167,38 @@ void offer_unit_forcing(Engine &engine, const Candidates &state, const Cells *pl
 
 // With loose links: a base (a cell, or a digit's places in a unit) can only
 // conclude what all its branches reach on them that the outer chain has not
-// got or been given. Marks the bases that still may, and the candidates whose
-// on searches those read.
+// got or been given. Marks the bases that still may.
 void mark_alive(Engine &engine, const Candidates &state, const Sink &sink) {
     const Closure &loose = *engine.loose;
-    const auto words = static_cast<size_t>(loose.words);
+    const int words = loose.words;
     uint64_t open[NODE_WORDS] = {};
-    for (size_t i = 0; i < engine.loose_nodes.size(); ++i)
-        if (!refused(sink, engine.loose_nodes[i]))
-            set_bit(open, static_cast<int>(i));
-    std::memset(engine.needed, 0, sizeof engine.needed);
+    for (int node = 0; node < NODE_COUNT; ++node)
+        if (loose.compact[node] >= 0 && !refused(sink, node))
+            set_bit(open, loose.compact[node]);
     const auto alive = [&](const int *starts, int count) {
         uint64_t common[NODE_WORDS];
-        std::memcpy(common, open, words * sizeof common[0]);
+        std::memcpy(common, open, sizeof common);
         for (int i = 0; i < count; ++i) {
-            const uint64_t *reach =
-                &loose.reach[static_cast<size_t>(loose.component[starts[i]]) * words];
+            const uint64_t *reach = reach_row(loose, starts[i]);
             uint64_t any = 0;
-            for (size_t word = 0; word < words; ++word) {
+            for (int word = 0; word < words; ++word) {
                 common[word] &= reach[word];
                 any |= common[word];
             }
             if (any == 0)
                 return false;
         }
-        for (int i = 0; i < count; ++i)
-            set_bit(engine.needed, starts[i] >> 1);
         return true;
     };
     int starts[9];
     for (int cell = 0; cell < CELL_COUNT; ++cell) {
-        int count = 0;
-        for (int digit = 1; digit <= 9; ++digit)
-            if ((state.mask[cell] & digit_bit(digit)) != 0)
-                starts[count++] = node_of(cell, digit, true);
+        const int count = cell_starts(state, cell, starts);
         engine.cell_alive[cell] = count >= 2 && alive(starts, count);
     }
     for (int unit = 0; unit < UNIT_COUNT; ++unit) {
         engine.unit_alive[unit] = 0;
         for (int digit = 1; digit <= 9; ++digit) {
-            int count = 0;
-            for (int8_t cell : unit_cells[unit])
-                if ((state.mask[cell] & digit_bit(digit)) != 0)
-                    starts[count++] = node_of(cell, digit, true);
+            const int count = unit_starts(state, unit, digit, starts);
             if (count >= 2 && alive(starts, count))
                 engine.unit_alive[unit] |= digit_bit(digit);
         }
@@ -2414,10 +2410,6 @@ void loosen(const Search &search, Engine &engine) {
     Closure &closure = *engine.loose_closure;
     closure.made = ClosureNeed::NONE;
     close(closure, *engine.loose_graph, loose, ClosureNeed::REACH);
-    engine.loose_nodes.clear();
-    for (int node = 0; node < NODE_COUNT; ++node)
-        if (closure.compact[node] >= 0)
-            engine.loose_nodes.push_back(static_cast<int16_t>(node));
     engine.loose_kind = kind_of(*rule);
     engine.loose_built = &closure;
 }
